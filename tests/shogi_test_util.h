@@ -1,0 +1,44 @@
+#pragma once
+// Helpers shared by the rules component's tests.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shogi/movegen.h"
+#include "shogi/notation.h"
+#include "shogi/position.h"
+
+namespace shogi::testing {
+
+inline constexpr const char* INITIAL = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+
+inline Position position(const std::string& sfen) {
+  Position pos;
+  const auto error = pos.set_sfen(sfen);
+  EXPECT_FALSE(error) << sfen << ": " << error.value_or("");
+  return pos;
+}
+
+inline Move usi_move(const Position& pos, const std::string& usi) {
+  Move m;
+  const auto error = parse_usi_move(pos, usi, m);
+  EXPECT_FALSE(error) << usi << ": " << error.value_or("");
+  return m;
+}
+
+// Plays the USI moves on pos in place.
+inline void play(Position& pos, const std::vector<std::string>& usis) {
+  for (const auto& usi : usis) pos.make_move(usi_move(pos, usi));
+}
+
+inline std::vector<std::string> legal_usis(const Position& pos) {
+  MoveList moves;
+  generate_legal_moves(pos, moves);
+  std::vector<std::string> out;
+  for (Move m : moves) out.push_back(to_usi(m));
+  return out;
+}
+
+}  // namespace shogi::testing
