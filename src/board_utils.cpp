@@ -20,45 +20,6 @@ std::string piece_value_to_name(int v) {
   return "未知(" + std::to_string(v) + ")";
 }
 
-std::optional<int> piece_owner(int piece) {
-  if (piece >= 1 && piece <= 14) return 0;
-  if (piece >= 17 && piece <= 30) return 1;
-  return std::nullopt;
-}
-
-bool is_promoted(int piece) { return (piece >= 9 && piece <= 14) || (piece >= 25 && piece <= 30); }
-
-int unpromote(int piece) { return is_promoted(piece) ? piece - 8 : piece; }
-
-std::optional<int> change_owner(int piece) {
-  if (piece >= 1 && piece <= 14) return piece + 16;
-  if (piece >= 17 && piece <= 30) return piece - 16;
-  return std::nullopt;
-}
-
-// White's pieces are seen rotated by 180 degrees, so every cost rule is written once, for black.
-NormalizedPiece normalize(int owner, int piece, int sq) {
-  const auto [file, rank] = sq_to_file_rank(sq);
-  if (owner == 1) return {change_owner(piece).value_or(piece), 10 - file, 10 - rank};
-  return {piece, file, rank};
-}
-
-int normalize_piece(int piece) { return piece == 0 ? 0 : unpromote(piece % 16); }
-
-bool in_prom_zone(int owner, int rank) { return owner == 0 ? rank <= 3 : rank >= 7; }
-
-int c_distance(int src_sq, int dst_sq) {
-  const auto [sf, sr] = sq_to_file_rank(src_sq);
-  const auto [df, dr] = sq_to_file_rank(dst_sq);
-  return std::max(std::abs(sf - df), std::abs(sr - dr));
-}
-
-int m_distance(int src_sq, int dst_sq) {
-  const auto [sf, sr] = sq_to_file_rank(src_sq);
-  const auto [df, dr] = sq_to_file_rank(dst_sq);
-  return std::abs(sf - df) + std::abs(sr - dr);
-}
-
 int m_distance_vec(std::span<const int> a, std::span<const int> b) {
   if (a.size() != b.size()) throw std::invalid_argument("Lists must have the same length");
   int sum = 0;
