@@ -87,7 +87,7 @@ TEST(NotationTest, BodOfTheInitialPosition) {
             "| ・ 角 ・ ・ ・ ・ ・ 飛 ・|八\n"
             "| 香 桂 銀 金 玉 金 銀 桂 香|九\n"
             "+---------------------------+\n"
-            "先手の持駒：なし\n");
+            "先手の持駒：なし");
 }
 
 TEST(NotationTest, BodWithHandsAndWhiteToMove) {
@@ -106,11 +106,11 @@ TEST(NotationTest, BodWithHandsAndWhiteToMove) {
             "| 香 桂 ・ 金 ・ ・ ・ 桂 香|九\n"
             "+---------------------------+\n"
             "先手の持駒：飛　角　金　香　歩四　\n"
-            "後手番\n");
+            "後手番");
   // Every kind in both hands, counts up to two kanji digits.
   const std::string bod = to_bod(position("4k4/9/9/9/9/9/9/9/4K4 b RBGSNL10Pgsn3l8p 1"));
   EXPECT_EQ(bod.substr(0, bod.find('\n')), "後手の持駒：金　銀　桂　香三　歩八　");
-  EXPECT_NE(bod.find("\n先手の持駒：飛　角　金　銀　桂　香　歩十　\n"), std::string::npos);
+  EXPECT_EQ(bod.substr(bod.rfind('\n') + 1), "先手の持駒：飛　角　金　銀　桂　香　歩十　");
 }
 
 }  // namespace

@@ -86,8 +86,8 @@ std::string to_bod(const Position& pos) {
     s += "\n";
   }
   s += "+---------------------------+\n";
-  s += hand_line(pos, BLACK) + "\n";
-  if (pos.side_to_move() == WHITE) s += "後手番\n";
+  s += hand_line(pos, BLACK);
+  if (pos.side_to_move() == WHITE) s += "\n後手番";
   return s;
 }
 

@@ -18,7 +18,8 @@ std::string to_csa(Move m);
 // Destination (or "同　" when it repeats the previous move's), piece, 成, origin or 打:
 // "７六歩(77)", "同　角成(88)", "４五角打". Pass Move::none() for the first move.
 std::string to_kif(Move m, Move previous);
-// The BOD diagram: 14 lines (15 with "後手番" when white is to move), each ending in "\n".
+// The BOD diagram: 14 lines (15 with "後手番" when white is to move), joined by "\n" with
+// no line end after the last.
 std::string to_bod(const Position& pos);
 
 // Reads USI move text as a legal move of `pos`. On failure returns the reason.

@@ -1,0 +1,54 @@
+#pragma once
+// The problem and settings readers, the output log and the board diagrams.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shogi/move.h"
+#include "shogi/position.h"
+
+namespace quenlor {
+
+// ---- Readers ----
+
+// key = value lines of a Shift_JIS file: trimmed, "#" lines and lines without "=" skipped,
+// split at the first "=", a later key replacing an earlier one. Throws InputError.
+std::map<std::string, std::string> load_kv_file(const std::filesystem::path& path);
+
+// The lines between "DEBUG_SOL_START" and "DEBUG_SOL_END" (trimmed, empty ones skipped).
+std::vector<std::string> load_debug_sol(const std::filesystem::path& path);
+
+// ---- Output log ----
+
+// Writes msg when config::output_level is at least `level`: to the console (without a line end
+// and flushed at once with `overwrite`), then to the output file with a line end.
+void out(std::string_view msg = "", int64_t level = 1, bool console = false, bool file = true,
+         bool overwrite = false);
+// One line to the output file, flushed.
+void out_file(std::string_view msg);
+
+// The system information block: six lines at level 3, output file only.
+void log_system_info();
+
+// One line per move, "  1 ７六歩(77)", at level 0, output file only; replays on a copy.
+void print_solution_kif(const shogi::Position& start_board, std::span<const shogi::Move> moves);
+
+// ---- Diagrams ----
+
+// Display columns: 2 for East Asian Width F, W and A (ambiguous counts as wide), else 1.
+int get_width_count(std::string_view text);
+// s with blanks appended up to display width `width`; never cut.
+std::string pad_to(std::string_view s, int width);
+// The two BOD diagrams side by side, 14 lines without line ends.
+std::vector<std::string> get_boards_side_by_side(const shogi::Position& board_left, const shogi::Position& board_right,
+                                                 std::string_view sep = "        ");
+
+// Decimal with a comma between groups of three digits: 1,000.
+std::string with_thousands_separators(uint64_t n);
+
+}  // namespace quenlor

@@ -1,0 +1,79 @@
+// Quenlor: proves shogi proof-game problems. The entry and the frame of one run.
+
+#define BACKWARD_HAS_DW 1
+#include <backward.hpp>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "config.h"
+#include "console.h"
+#include "errors.h"
+#include "main_cli.h"
+#include "main_setup.h"
+
+namespace quenlor {
+namespace {
+
+// The frame's content: the resume offer, the search and the report. An input error ends the
+// frame with one console line; the output file is closed whatever way it ends.
+void run_frame(const Problem& problem) {
+  console::clear_interrupted();
+  console::interrupt_sets_flag();
+  try {
+    (void)problem;
+  } catch (const InputError& e) {
+    std::printf("入力値エラー: %s\n", e.what());
+    std::fflush(stdout);
+  }
+  console::interrupt_ends_process();
+}
+
+void close_output_file() {
+  if (config::out_fp) std::fclose(config::out_fp);
+  config::out_fp = nullptr;
+}
+
+void end_wait() {
+  std::printf("Enterキーで終了します。\n");
+  std::fflush(stdout);
+  std::string line;
+  console::read_line(line);
+}
+
+int run(int argc, char** argv) {
+  config::BASE_DIR = config::executable_dir();
+  int exit_code = 0;
+  const auto cl = parse_command_line(argc, argv, exit_code);
+  if (!cl) return exit_code;
+
+  Problem problem;
+  try {
+    problem = set_up_run(*cl);
+  } catch (const SetupFailure& f) {
+    std::printf("%s %s\n", f.prefix.c_str(), f.reason.c_str());
+    return 1;
+  }
+  try {
+    write_header(problem);
+    run_frame(problem);
+  } catch (const std::exception& e) {
+    // Writing the log failed (disk full, say): report it, still close the file and wait.
+    close_output_file();
+    std::fprintf(stderr, "エラー: %s\n", e.what());
+    if (!cl->nowait) end_wait();
+    return 1;
+  }
+  close_output_file();
+  if (!cl->nowait) end_wait();
+  return 0;
+}
+
+}  // namespace
+}  // namespace quenlor
+
+int main(int argc, char** argv) {
+  // A fatal fault (access violation, abort) prints the call stack on standard error.
+  backward::SignalHandling crash_handler;
+  return quenlor::run(argc, argv);
+}

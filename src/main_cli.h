@@ -1,0 +1,20 @@
+#pragma once
+// The command line: -i/--input, -o/--output, --wait, --nowait and -h/--help. Long options may be
+// shortened to any unambiguous prefix.
+
+#include <optional>
+#include <string>
+
+namespace quenlor {
+
+struct CommandLine {
+  std::string input;   // empty when not given
+  std::string output;  // empty when not given
+  bool nowait = false;
+};
+
+// Parses argv. On help or an error prints what it must and returns no value with `exit_code`
+// set: 0 after the help, 2 after an error (usage and a one-line error on standard error).
+std::optional<CommandLine> parse_command_line(int argc, const char* const* argv, int& exit_code);
+
+}  // namespace quenlor

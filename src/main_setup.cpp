@@ -1,0 +1,181 @@
+#include "main_setup.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+
+#include "board_utils.h"
+#include "config.h"
+#include "errors.h"
+#include "io_utils.h"
+#include "shogi/notation.h"
+#include "text_utils.h"
+#include "validation.h"
+
+namespace quenlor {
+
+namespace {
+
+constexpr const char* SETTINGS_ERROR = "設定エラー";
+
+using Values = std::map<std::string, std::string>;
+
+const std::string* find(const Values& values, const std::string& key) {
+  const auto it = values.find(key);
+  return it == values.end() ? nullptr : &it->second;
+}
+
+int64_t integer_setting(const Values& values, const std::string& key, int64_t fallback) {
+  const std::string* v = find(values, key);
+  return v ? parse_integer(*v, key) : fallback;
+}
+
+const std::string& required(const Values& values, const std::string& key) {
+  const std::string* v = find(values, key);
+  if (!v) throw InputError("'" + key + "'");
+  return *v;
+}
+
+std::filesystem::path joined(const std::string& name) { return config::BASE_DIR / name; }
+
+void open_output_file(const std::filesystem::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  if (!f) {
+    const int err = errno;
+    const std::string why = err == ENOENT ? "フォルダが存在しません" : err == EACCES ? "アクセスが拒否されました" : std::strerror(err);
+    throw InputError("出力ファイルを開けません: " + path.string() + "（" + why + "）");
+  }
+  config::out_fp = f;
+}
+
+// Steps 2 to 11; every failure carries the settings prefix.
+void read_settings_and_problem(const CommandLine& cl, Problem& p, std::vector<int64_t>& fixed_items) {
+  const Values settings = load_kv_file(joined("config.txt"));
+  config::output_level = integer_setting(settings, "OUTPUT_LEVEL", 1);
+  p.st_pos_output_mode = integer_setting(settings, "ST_POS_OUTPUT_MODE", 1);
+  p.tt_memory_mb = integer_setting(settings, "TT_MEMORY_MB", 256);
+  const std::string* input_setting = find(settings, "INPUT_FILE");
+  const std::string* output_setting = find(settings, "OUTPUT_FILE");
+  const std::string input = !cl.input.empty() ? cl.input : input_setting ? *input_setting : "";
+  const std::string output = !cl.output.empty() ? cl.output : output_setting ? *output_setting : "";
+  if (input.empty()) throw InputError("入力ファイルが指定されていません。");
+  if (output.empty()) throw InputError("出力ファイルが指定されていません。");
+  p.problem_path = joined(input);
+  open_output_file(joined(output));
+
+  const Values problem = load_kv_file(p.problem_path);
+  const std::string* start = find(problem, "START_SFEN");
+  p.start_sfen = start ? *start : "";
+  p.target_sfen = required(problem, "TARGET_SFEN");
+  p.max_depth = parse_integer(required(problem, "MAX_DEPTH"), "MAX_DEPTH");
+  p.limit = parse_integer(required(problem, "LIMIT"), "LIMIT");
+  p.margin = parse_integer(required(problem, "MARGIN"), "MARGIN");
+  if (const std::string* fixed = find(problem, "FIXED_PIECES"); fixed && !fixed->empty()) {
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t comma = fixed->find(',', from);
+      const int64_t x = parse_integer(trim(std::string_view(*fixed).substr(from, comma - from)), "FIXED_PIECES");
+      if (std::find(fixed_items.begin(), fixed_items.end(), x) == fixed_items.end()) fixed_items.push_back(x);
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+  }
+
+  const std::string path = p.problem_path.string();
+  if (p.target_sfen.empty()) throw InputError(path + " に TARGET_SFEN が設定されていません。");
+  if (p.max_depth == 0) throw InputError(path + " に MAX_DEPTH が設定されていません。");
+  if (p.max_depth < 0) throw InputError(path + " の MAX_DEPTH は 1 以上である必要があります。");
+  if (p.limit == 0) throw InputError(path + " に LIMIT が設定されていません。");
+  if (p.margin < 0) throw InputError(path + " の MARGIN は 0 以上である必要があります。");
+  p.debug_usis = load_debug_sol(p.problem_path);
+}
+
+shogi::Position build_position(const std::string& sfen) {
+  validate_sfen_has_king(sfen);
+  shogi::Position pos;
+  if (auto reason = pos.set_sfen(sfen)) throw InputError(*reason);
+  return pos;
+}
+
+// Each fixed square must hold a piece of the start position; its display names side and piece.
+void check_fixed_squares(const std::vector<int64_t>& fixed_items, Problem& p) {
+  for (const int64_t x : fixed_items) {
+    const auto [file, rank] = validate_two_digits(x);
+    const int code = p.start.piece_on(file_rank_to_sq(file, rank));
+    if (code == 0) throw InputError(std::to_string(x) + "に駒がありません。");
+    const std::string name = piece_value_to_name(code);  // side (two characters) + piece (one)
+    const std::size_t piece_at = name.size() - 3;     // each of these characters is 3 bytes in UTF-8
+    p.fixed_rfs.push_back(int(x));
+    p.display_fixed_rfs.emplace_back(int(x), name.substr(0, piece_at) + std::to_string(x) + name.substr(piece_at));
+  }
+}
+
+template <typename F>
+void in_phase(const char* prefix, F&& step) {
+  try {
+    step();
+  } catch (const InputError& e) {
+    throw SetupFailure{prefix, e.what()};
+  }
+}
+
+std::string local_time_text() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+std::string joined_lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  return text;
+}
+
+// Mode 2: both diagrams; mode 1: both unless the start is the initial position; else the target.
+std::string header_diagram(const Problem& p) {
+  const bool both = p.st_pos_output_mode == 2 || (p.st_pos_output_mode == 1 && p.start.sfen() != INI_SFEN);
+  return both ? joined_lines(get_boards_side_by_side(p.start, p.target)) : shogi::to_bod(p.target);
+}
+
+}  // namespace
+
+Problem set_up_run(const CommandLine& cl) {
+  Problem p;
+  std::vector<int64_t> fixed_items;
+  in_phase(SETTINGS_ERROR, [&] { read_settings_and_problem(cl, p, fixed_items); });
+  if (p.start_sfen.empty()) p.start_sfen = INI_SFEN;
+  p.limit = std::clamp<int64_t>(p.limit, 1, 10);
+  p.margin = std::min<int64_t>(p.margin, 5);
+  in_phase("開始局面エラー", [&] { p.start = build_position(p.start_sfen); });
+  in_phase("指定局面エラー", [&] { p.target = build_position(p.target_sfen); });
+  in_phase("不動駒設定エラー", [&] { check_fixed_squares(fixed_items, p); });
+  return p;
+}
+
+void write_header(const Problem& p) {
+  out("【開始】Quenlor " + std::string(config::VERSION) + ", " + local_time_text(), 0, true, true);
+  out("入力ファイル：" + p.problem_path.string(), 1, false, true);
+  out("開始局面：" + p.start.sfen(), 0, true, true);
+  out("指定局面：" + p.target.sfen(), 0, true, true);
+  out(header_diagram(p), 1, true, true);
+  out("指定手数：" + std::to_string(p.max_depth), 0, true, true);
+  out("解数上限：" + std::to_string(p.limit), 1, true, true);
+  if (!p.display_fixed_rfs.empty()) {
+    std::string list;
+    for (const auto& [rf, text] : p.display_fixed_rfs) list += (list.empty() ? "" : "、") + text;
+    out("不動駒：" + list, 0, true, true);
+  }
+  out("--------------------", 1, true, true);
+  log_system_info();
+}
+
+}  // namespace quenlor
