@@ -1,0 +1,56 @@
+"""End-to-end harness: each test gets its own directory holding a copy of the built binary and
+its config.txt, since the program reads its settings beside itself. Files are written in code
+page 932, a superset of Shift_JIS, so that a test can plant its extension characters."""
+
+import os
+import shutil
+import subprocess
+
+import pytest
+
+INI_SFEN = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1"
+# Four plies from the initial position: 7g7f 3c3d 8h2b+ 3a2b.
+TARGET_4 = "lnsgkg1nl/1r5s1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL b Bb 5"
+
+
+def pytest_addoption(parser):
+    parser.addoption("--quenlor-bin", default=os.path.join(os.path.dirname(__file__), "..", "..", "build", "quenlor"))
+
+
+class Workspace:
+    """A program directory: the binary, config.txt, problem files, the output file."""
+
+    def __init__(self, root, binary):
+        self.dir = root / "prog"
+        self.dir.mkdir()
+        self.binary = str(self.dir / "quenlor")
+        shutil.copy(binary, self.binary)
+
+    def write(self, name, text, encoding="cp932"):
+        path = self.dir / name
+        path.write_bytes(text.encode(encoding) if isinstance(text, str) else text)
+        return path
+
+    def config(self, **settings):
+        text = "".join(f"{key} = {value}\n" for key, value in settings.items())
+        return self.write("config.txt", text)
+
+    def problem(self, name="problem.txt", target=TARGET_4, max_depth="4", limit="10", margin="0", extra=""):
+        lines = [f"TARGET_SFEN = {target}", f"MAX_DEPTH = {max_depth}", f"LIMIT = {limit}", f"MARGIN = {margin}"]
+        return self.write(name, "\n".join(lines) + "\n" + extra)
+
+    def run(self, *args, stdin=subprocess.DEVNULL, cwd=None):
+        return subprocess.run([self.binary, *args], stdin=stdin, capture_output=True, cwd=cwd or self.dir, timeout=60,
+                              env=dict(os.environ, LANG="C.UTF-8"))
+
+    def output(self, name="out.txt"):
+        path = self.dir / name
+        return path.read_text(encoding="utf-8") if path.exists() else None
+
+
+@pytest.fixture
+def ws(tmp_path, request):
+    binary = os.path.abspath(request.config.getoption("--quenlor-bin"))
+    if not os.path.exists(binary):
+        pytest.fail(f"built binary not found: {binary}")
+    return Workspace(tmp_path, binary)

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "config.h"
+#include "errors.h"
+#include "io_utils.h"
+#include "shogi_test_util.h"
+#include "text_utils.h"
+
+namespace quenlor {
+namespace {
+
+using shogi::testing::INITIAL;
+using shogi::testing::position;
+
+TEST(DisplayWidthTest, CountsWideAndAmbiguousAsTwo) {
+  const struct {
+    const char* text;
+    int width;
+  } cases[] = {
+      {"", 0}, {"角", 2}, {"あ", 2}, {"・", 2}, {"１", 2}, {"：", 2}, {"　", 2},
+      {"a", 1}, {"|", 1}, {"+", 1}, {"-", 1}, {"ｱ", 1}, {"| ・v飛", 7}, {"○", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(get_width_count(c.text), c.width) << c.text;
+}
+
+TEST(DisplayWidthTest, PadToNeverCuts) {
+  EXPECT_EQ(pad_to("abc", 5), "abc  ");
+  EXPECT_EQ(pad_to("角", 3), "角 ");
+  EXPECT_EQ(pad_to("角角", 3), "角角");
+  EXPECT_EQ(pad_to("abcdef", 3), "abcdef");
+  EXPECT_EQ(pad_to("", 3), "   ");
+}
+
+TEST(DiagramTest, SideBySideAlignsOnTheFirstThirteenLines) {
+  const auto lines = get_boards_side_by_side(position(INITIAL), position("4k4/9/9/9/9/9/9/9/4K4 w p 1"));
+  ASSERT_EQ(lines.size(), 14u);
+  // The rank lines are the widest of the left diagram: 31 columns; a hand line of 16 gets 15 blanks.
+  const std::string pad(15, ' '), sep(8, ' ');
+  EXPECT_EQ(lines[0], "後手の持駒：なし" + pad + sep + "後手の持駒：歩　");
+  EXPECT_EQ(lines[3], "|v香v桂v銀v金v玉v金v銀v桂v香|一" "        " "| ・ ・ ・ ・v玉 ・ ・ ・ ・|一");
+  EXPECT_EQ(lines[13], "先手の持駒：なし" + pad + sep + "先手の持駒：なし");
+
+  // Black's hand line wider than the board: it stands unpadded and pushes its neighbour right;
+  // the right diagram's "後手番" line is dropped.
+  const auto wide = get_boards_side_by_side(position("4k4/9/9/9/9/9/9/9/4K4 b RBGSNL10P 1"), position(INITIAL), "|");
+  EXPECT_EQ(wide[0], "後手の持駒：なし" + pad + "|後手の持駒：なし");
+  EXPECT_EQ(wide[13], "先手の持駒：飛　角　金　銀　桂　香　歩十　|先手の持駒：なし");
+  EXPECT_EQ(get_boards_side_by_side(position(INITIAL), position("4k4/9/9/9/9/9/9/9/4K4 w - 1")).size(), 14u);
+}
+
+TEST(NumberFormatTest, ThousandsSeparators) {
+  EXPECT_EQ(with_thousands_separators(0), "0");
+  EXPECT_EQ(with_thousands_separators(999), "999");
+  EXPECT_EQ(with_thousands_separators(1000), "1,000");
+  EXPECT_EQ(with_thousands_separators(1234567), "1,234,567");
+}
+
+TEST(ShiftJisTest, DecodesStrictlyAndRejectsExtensions) {
+  EXPECT_EQ(decode_shift_jis("a\\b~c", "f"), "a\\b~c");
+  EXPECT_EQ(decode_shift_jis("\x82\xa0\x8a\x70\x81\x40", "f"), "あ角　");
+  EXPECT_EQ(decode_shift_jis("\xb1\xdf", "f"), "ｱﾟ");
+  const struct {
+    const char* bytes;
+    const char* what;
+  } bad[] = {
+      {"x\n\x87\x40", "NEC circled digit"},  {"\xed\x40", "NEC-selected IBM extension"},
+      {"\xfa\x40", "IBM extension"},         {"\x82", "lead byte at the end"},
+      {"\x80", "0x80"},                      {"\xa0", "0xA0"},
+      {"\x82\x20", "bad trail byte"},        {"\xf0\x40", "user-defined area"},
+  };
+  for (const auto& c : bad) EXPECT_THROW(decode_shift_jis(c.bytes, "f"), InputError) << c.what;
+  try {
+    decode_shift_jis("ok\r\nok\r\x87\x40", "p.txt");
+    FAIL();
+  } catch (const InputError& e) {
+    EXPECT_STREQ(e.what(), "Shift_JIS として読めない文字があります（3行目）: p.txt");
+  }
+}
+
+TEST(TextTest, LinesTrimAndIntegers) {
+  EXPECT_EQ(split_lines("a\nb\r\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(split_lines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(trim("\t　 key = v 　\r"), "key = v");
+  EXPECT_EQ(trim("　"), "");
+
+  const struct {
+    const char* text;
+    int64_t value;
+  } good[] = {{"12", 12}, {"-3", -3}, {"+5", 5}, {"0", 0}, {"007", 7}, {"9223372036854775807", INT64_MAX}};
+  for (const auto& c : good) EXPECT_EQ(parse_integer(c.text, "X"), c.value) << c.text;
+  for (const char* text : {"", "1.5", "abc", " 1", "1e3", "-", "１２", "1_000"})
+    EXPECT_THROW(parse_integer(text, "X"), InputError) << text;
+  try {
+    parse_integer("1.5", "MAX_DEPTH");
+    FAIL();
+  } catch (const InputError& e) {
+    EXPECT_STREQ(e.what(), "MAX_DEPTH の値が整数ではありません: '1.5'");
+  }
+  try {
+    parse_integer("9223372036854775808", "LIMIT");
+    FAIL();
+  } catch (const InputError& e) {
+    EXPECT_STREQ(e.what(), "LIMIT の値が大きすぎます: '9223372036854775808'");
+  }
+}
+
+class TempFileTest : public ::testing::Test {
+ protected:
+  std::filesystem::path write(const std::string& utf8) {
+    const auto path = std::filesystem::path(::testing::TempDir()) / ("quenlor_kv_" + std::to_string(counter_++));
+    std::ofstream(path, std::ios::binary) << utf8;
+    return path;
+  }
+  int counter_ = 0;
+};
+
+// The readers decode Shift_JIS; plain ASCII text is the same in both encodings, and the one
+// Japanese line is written here in Shift_JIS bytes (full-width spaces around key and value).
+TEST_F(TempFileTest, KeyValueReader) {
+  const auto path = write(
+      "# comment = ignored\n"
+      "A = 1\r\n"
+      "no equals sign here\n"
+      "B = x=y\n"
+      "A = 2\n"
+      "\x81\x40KEY\x81\x40=\x81\x40v\x81\x40\r"
+      "  # indented comment = also ignored\n"
+      "C=\n"
+      "D #x = 5");
+  const auto kv = load_kv_file(path);
+  const std::map<std::string, std::string> expected = {{"A", "2"}, {"B", "x=y"}, {"KEY", "v"}, {"C", ""}, {"D #x", "5"}};
+  EXPECT_EQ(kv, expected);
+  EXPECT_THROW(load_kv_file(path.string() + ".missing"), InputError);
+}
+
+TEST_F(TempFileTest, DebugBlockReader) {
+  EXPECT_EQ(load_debug_sol(write("X = 1\n7g7f\nDEBUG_SOL_START\n 7g7f \n\n# note\n3c3d\nDEBUG_SOL_END\n2g2f\n")),
+            (std::vector<std::string>{"7g7f", "# note", "3c3d"}));
+  EXPECT_EQ(load_debug_sol(write("DEBUG_SOL_START\n7g7f\n3c3d")), (std::vector<std::string>{"7g7f", "3c3d"}));
+  EXPECT_TRUE(load_debug_sol(write("DEBUG_SOL_END\nDEBUG_SOL_START\n7g7f\n")).empty());
+  EXPECT_TRUE(load_debug_sol(write("A = 1\n")).empty());
+}
+
+// The output file's content after a run of `out` calls, with the console captured.
+class OutTest : public ::testing::Test {
+ protected:
+  void SetUp() override { config::out_fp = std::tmpfile(); }
+  void TearDown() override {
+    std::fclose(config::out_fp);
+    config::out_fp = nullptr;
+    config::output_level = 1;
+  }
+  std::string file_content() {
+    std::fflush(config::out_fp);
+    std::rewind(config::out_fp);
+    std::string s;
+    for (int c; (c = std::fgetc(config::out_fp)) != EOF;) s += char(c);
+    return s;
+  }
+};
+
+TEST_F(OutTest, LevelsConsoleFileAndOverwrite) {
+  ::testing::internal::CaptureStdout();
+  config::output_level = 0;
+  out("zero", 0, true, true);
+  out("one", 1, true, true);
+  config::output_level = 1;
+  out();
+  out("", 1, true, false);
+  out("\rprogress", 1, true, true, true);
+  out("two\nlines", 1, true, true);
+  config::output_level = -1;
+  out("silent", 0, true, true);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "zero\n\n\rprogresstwo\nlines\n");
+  EXPECT_EQ(file_content(), "zero\n\n\rprogress\ntwo\nlines\n");
+}
+
+TEST_F(OutTest, SolutionLinesAreNumberedInThreeColumns) {
+  // Kings stepping back and forth make a legal line of any length.
+  shogi::Position start = position("4k4/9/9/9/9/9/9/9/4K4 b - 1");
+  shogi::Position board = start;
+  const char* cycle[] = {"5i5h", "5a5b", "5h5i", "5b5a"};
+  std::vector<shogi::Move> moves;
+  for (int i = 0; i < 1000; ++i) {
+    moves.push_back(shogi::testing::usi_move(board, cycle[i % 4]));
+    board.make_move(moves.back());
+  }
+  config::output_level = 0;
+  print_solution_kif(start, moves);
+  const std::vector<std::string> lines = split_lines(file_content());
+  ASSERT_EQ(lines.size(), 1000u);
+  EXPECT_EQ(lines[0], "  1 ５八玉(59)");
+  EXPECT_EQ(lines[1], "  2 ５二玉(51)");
+  EXPECT_EQ(lines[9], " 10 ５二玉(51)");
+  EXPECT_EQ(lines[99], "100 ５一玉(52)");
+  EXPECT_EQ(lines[999], "1000 ５一玉(52)");
+  EXPECT_EQ(start.sfen(), "4k4/9/9/9/9/9/9/9/4K4 b - 1");
+}
+
+TEST_F(OutTest, SameSquareFormAfterARecapture) {
+  shogi::Position start = position(INITIAL);
+  shogi::Position board = start;
+  std::vector<shogi::Move> moves;
+  for (const char* usi : {"7g7f", "3c3d", "8h2b+", "3a2b"}) {
+    moves.push_back(shogi::testing::usi_move(board, usi));
+    board.make_move(moves.back());
+  }
+  print_solution_kif(start, moves);
+  EXPECT_EQ(file_content(), "  1 ７六歩(77)\n  2 ３四歩(33)\n  3 ２二角成(88)\n  4 同　銀(31)\n");
+}
+
+}  // namespace
+}  // namespace quenlor
