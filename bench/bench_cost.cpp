@@ -14,7 +14,7 @@ namespace {
 struct Case {
   shogi::Position pos;
   const shogi::Position* target;
-  int avail_s, avail_g;
+  int64_t avail_s, avail_g;
 };
 
 struct Suite {

@@ -175,7 +175,7 @@ std::optional<int> major_p_cost(int piece, int src_sq, int dst_sq) {
   return promotable_sqs_cost_cached(*owner, src_sq, dst_sq);
 }
 
-int available_moves_for_side(int remaining_moves, int next_to_move, int side) {
+int64_t available_moves_for_side(int64_t remaining_moves, int next_to_move, int side) {
   if (remaining_moves <= 0) return 0;
   return side == next_to_move ? (remaining_moves + 1) / 2 : remaining_moves / 2;
 }
@@ -287,8 +287,8 @@ int nifu_penalty_for_side(int side, const PieceCostList& costs, const shogi::Pos
   return __builtin_popcount(promoted_files & pawn_files);
 }
 
-CostPair corrected_need_moves_count(const shogi::Position& pos, const shogi::Position& target, int avail_s,
-                                    int avail_g, std::span<const int> fixed_rfs) {
+CostPair corrected_need_moves_count(const shogi::Position& pos, const shogi::Position& target, int64_t avail_s,
+                                    int64_t avail_g, std::span<const int> fixed_rfs) {
   const PiecePositions positions(pos);
   const NeedLists lists = need_moves_count(pos, target, positions);
   int s = plain_sum(lists.black);

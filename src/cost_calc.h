@@ -35,7 +35,7 @@ std::optional<int> major_p_cost(int piece, int src_sq, int dst_sq);
 
 // ---- Side move bounds ----
 
-int available_moves_for_side(int remaining_moves, int next_to_move, int side);
+int64_t available_moves_for_side(int64_t remaining_moves, int next_to_move, int side);
 
 // One target piece not yet in place.
 struct PieceCost {
@@ -95,7 +95,7 @@ int nifu_penalty_for_side(int side, const PieceCostList& costs, const shogi::Pos
                           bool drops_charged = true);
 
 // The pair (need_s, need_g). `fixed_rfs` are file-rank numbers (76 = file 7, rank 6).
-CostPair corrected_need_moves_count(const shogi::Position& pos, const shogi::Position& target, int avail_s,
-                                    int avail_g, std::span<const int> fixed_rfs);
+CostPair corrected_need_moves_count(const shogi::Position& pos, const shogi::Position& target, int64_t avail_s,
+                                    int64_t avail_g, std::span<const int> fixed_rfs);
 
 }  // namespace quenlor

@@ -10,6 +10,7 @@
 #include "console.h"
 #include "errors.h"
 #include "main_cli.h"
+#include "main_report.h"
 #include "main_setup.h"
 
 namespace quenlor {
@@ -17,14 +18,17 @@ namespace {
 
 // The frame's content: the resume offer, the search and the report. An input error ends the
 // frame with one console line; the output file is closed whatever way it ends.
-void run_frame(const Problem& problem) {
+void run_frame(Problem& problem) {
   console::clear_interrupted();
   console::interrupt_sets_flag();
   try {
-    (void)problem;
+    // The resume offer comes here; a new search starts at the first move with no solutions.
+    run_search_and_report(problem, 0, {});
   } catch (const InputError& e) {
     std::printf("入力値エラー: %s\n", e.what());
     std::fflush(stdout);
+  } catch (const FrameInterrupted&) {
+  } catch (const SearchNotStarted&) {
   }
   console::interrupt_ends_process();
 }

@@ -203,8 +203,8 @@ TEST(SideBoundsTest, RealSolutionIsNeverShortOfMoves) {
     play(pos, {solution[i]});
     const int remaining = int(solution.size() - i - 1);
     const int next = pos.side_to_move();
-    const int avail_s = available_moves_for_side(remaining, next, 0);
-    const int avail_g = available_moves_for_side(remaining, next, 1);
+    const int64_t avail_s = available_moves_for_side(remaining, next, 0);
+    const int64_t avail_g = available_moves_for_side(remaining, next, 1);
     const auto [need_s, need_g] = corrected_need_moves_count(pos, target, avail_s, avail_g, std::vector<int>{});
     EXPECT_LE(need_s, avail_s) << "after " << solution[i];
     EXPECT_LE(need_g, avail_g) << "after " << solution[i];

@@ -46,17 +46,17 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < line.size(); ++i) {
       pos.make_move(line[i]);
       const int remaining = int(line.size() - i - 1);
-      const int avail_s = quenlor::available_moves_for_side(remaining, pos.side_to_move(), 0);
-      const int avail_g = quenlor::available_moves_for_side(remaining, pos.side_to_move(), 1);
+      const int64_t avail_s = quenlor::available_moves_for_side(remaining, pos.side_to_move(), 0);
+      const int64_t avail_g = quenlor::available_moves_for_side(remaining, pos.side_to_move(), 1);
       const auto [need_s, need_g] = quenlor::corrected_need_moves_count(pos, target, avail_s, avail_g, {});
       if (need_s <= avail_s && need_g <= avail_g) continue;
       ++pruned;
       if (shown++ < 5) {
         std::string moves;
         for (shogi::Move m : line) moves += shogi::to_usi(m) + " ";
-        std::printf("start  %s\ntarget %s\nmoves  %s\npruned after move %zu: need (%d, %d), avail (%d, %d)\n\n",
-                    start.sfen().c_str(), target.sfen().c_str(), moves.c_str(), i + 1, need_s, need_g, avail_s,
-                    avail_g);
+        std::printf("start  %s\ntarget %s\nmoves  %s\npruned after move %zu: need (%d, %d), avail (%lld, %lld)\n\n",
+                    start.sfen().c_str(), target.sfen().c_str(), moves.c_str(), i + 1, need_s, need_g, (long long)avail_s,
+                    (long long)avail_g);
       }
       break;
     }

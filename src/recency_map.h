@@ -1,0 +1,168 @@
+#pragma once
+// A bounded hash map that keeps its entries in recency order, for the search's failure table
+// and cost cache. Entries live in one array linked into a recency list by index; an
+// open-addressing index (linear probing, backward-shift deletion, so no tombstones) maps keys
+// to entries. Storage grows by doubling as entries come in, never beyond what the entry limit
+// needs, so a large budget costs nothing until the search fills it; once grown, no operation
+// allocates.
+//
+// Order rules: an insert goes to the most recent end; `touch` moves an entry there; when an
+// insert finds the map full it first evicts the least recent entry. With a limit of 0 or less
+// the map keeps nothing.
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace quenlor {
+
+template <typename Key, typename Value, typename Hasher>
+class RecencyMap {
+ public:
+  using Index = int32_t;
+  static constexpr Index NONE = -1;
+
+  // Entries are indexed by 32-bit numbers; no machine of ours holds 2^31 of them anyway.
+  explicit RecencyMap(int64_t limit) : limit_(std::min<int64_t>(limit, INT32_MAX - 1)) {}
+
+  int64_t size() const { return size_; }
+  int64_t limit() const { return limit_; }
+
+  // The entry of `key`, or NONE. Changes no order.
+  Index find(const Key& key) const {
+    if (slots_.empty()) return NONE;
+    for (std::size_t s = home(key);; s = (s + 1) & slot_mask()) {
+      const Index e = slots_[s];
+      if (e == NONE) return NONE;
+      if (entries_[std::size_t(e)].key == key) return e;
+    }
+  }
+
+  Value& value(Index e) { return entries_[std::size_t(e)].value; }
+  const Value& value(Index e) const { return entries_[std::size_t(e)].value; }
+
+  // Moves the entry to the most recent end.
+  void touch(Index e) {
+    if (e == newest_) return;
+    unlink(e);
+    link_newest(e);
+  }
+
+  // Inserts a key that is not present. Returns whether an entry was evicted to make room.
+  bool insert(const Key& key, const Value& value) {
+    if (limit_ <= 0) return true;  // inserted and evicted at once
+    bool evicted = false;
+    if (size_ >= limit_) {
+      erase(oldest_);
+      evicted = true;
+    }
+    const Index e = allocate();
+    entries_[std::size_t(e)].key = key;
+    entries_[std::size_t(e)].value = value;
+    link_newest(e);
+    place(e);
+    ++size_;
+    return evicted;
+  }
+
+  // Keys from least to most recent, for tests.
+  std::vector<Key> keys_in_order() const {
+    std::vector<Key> keys;
+    for (Index e = oldest_; e != NONE; e = entries_[std::size_t(e)].newer) keys.push_back(entries_[std::size_t(e)].key);
+    return keys;
+  }
+
+  // Bytes held by the entry array and the index.
+  std::size_t memory_bytes() const {
+    return entries_.capacity() * sizeof(Entry) + slots_.capacity() * sizeof(Index);
+  }
+  static constexpr std::size_t entry_bytes() { return sizeof(Entry); }
+
+ private:
+  struct Entry {
+    Key key;
+    Value value;
+    Index older = NONE;
+    Index newer = NONE;
+  };
+
+  std::size_t slot_mask() const { return slots_.size() - 1; }
+  std::size_t home(const Key& key) const { return std::size_t(Hasher{}(key) >> shift_); }
+
+  Index allocate() {
+    if (free_ != NONE) {
+      const Index e = free_;
+      free_ = entries_[std::size_t(e)].newer;
+      return e;
+    }
+    if (entries_.size() == entries_.capacity()) {
+      const int64_t wanted = std::max<int64_t>(16, int64_t(entries_.capacity()) * 2);
+      entries_.reserve(std::size_t(std::min(wanted, limit_)));
+    }
+    entries_.emplace_back();
+    return Index(entries_.size() - 1);
+  }
+
+  void link_newest(Index e) {
+    Entry& entry = entries_[std::size_t(e)];
+    entry.older = newest_;
+    entry.newer = NONE;
+    if (newest_ != NONE) entries_[std::size_t(newest_)].newer = e;
+    newest_ = e;
+    if (oldest_ == NONE) oldest_ = e;
+  }
+
+  void unlink(Index e) {
+    Entry& entry = entries_[std::size_t(e)];
+    (entry.older != NONE ? entries_[std::size_t(entry.older)].newer : oldest_) = entry.newer;
+    (entry.newer != NONE ? entries_[std::size_t(entry.newer)].older : newest_) = entry.older;
+  }
+
+  // Index slots: at most half full, so probes stay short.
+  void place(Index e) {
+    if (std::size_t(size_ + 1) * 2 > slots_.size()) grow_slots();
+    std::size_t s = home(entries_[std::size_t(e)].key);
+    while (slots_[s] != NONE) s = (s + 1) & slot_mask();
+    slots_[s] = e;
+  }
+
+  void grow_slots() {
+    const std::size_t n = slots_.empty() ? 32 : slots_.size() * 2;
+    slots_.assign(n, NONE);
+    shift_ = 64 - __builtin_ctzll(n);
+    for (Index e = oldest_; e != NONE; e = entries_[std::size_t(e)].newer) {
+      std::size_t s = home(entries_[std::size_t(e)].key);
+      while (slots_[s] != NONE) s = (s + 1) & slot_mask();
+      slots_[s] = e;
+    }
+  }
+
+  void erase(Index e) {
+    // Remove from the index by backward shift: later entries of the probe run move up into the
+    // gap when their home lies at or before it.
+    std::size_t gap = home(entries_[std::size_t(e)].key);
+    while (slots_[gap] != e) gap = (gap + 1) & slot_mask();
+    for (std::size_t s = (gap + 1) & slot_mask(); slots_[s] != NONE; s = (s + 1) & slot_mask()) {
+      const std::size_t h = home(entries_[std::size_t(slots_[s])].key);
+      if (((s - h) & slot_mask()) >= ((s - gap) & slot_mask())) {
+        slots_[gap] = slots_[s];
+        gap = s;
+      }
+    }
+    slots_[gap] = NONE;
+    unlink(e);
+    entries_[std::size_t(e)].newer = free_;
+    free_ = e;
+    --size_;
+  }
+
+  int64_t limit_;
+  int64_t size_ = 0;
+  std::vector<Entry> entries_;
+  std::vector<Index> slots_;
+  int shift_ = 64;
+  Index oldest_ = NONE, newest_ = NONE, free_ = NONE;
+};
+
+}  // namespace quenlor

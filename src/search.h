@@ -1,0 +1,54 @@
+#pragma once
+// The proof search: every sequence of exactly max_depth legal moves from the start position to
+// the target, depth first with an explicit stack, cut by the failure table and pruned by the
+// descent test.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "shogi/move.h"
+#include "shogi/position.h"
+
+namespace quenlor {
+
+using Solution = std::vector<shogi::Move>;
+
+struct SearchStats {
+  int64_t total_nodes = 0;
+  int64_t pruned_diff_hand_s = 0;
+  int64_t pruned_diff_hand_g = 0;
+  int64_t pruned_need_moves = 0;
+  // Entry d counts moves pruned from a frame of depth d. It grows with the depth the search
+  // reaches; the depths beyond its end hold 0.
+  std::vector<int64_t> pruned_by_depth;
+  int64_t tt_lookups = 0, tt_hits = 0, tt_stores = 0, tt_store_updates = 0, tt_evictions = 0;
+  int64_t tt_size = 0, tt_max_size = 0;
+  int64_t cost_tt_lookups = 0, cost_tt_hits = 0, cost_tt_size = 0, cost_tt_max_size = 0;
+
+  int64_t pruned_at(int64_t depth) const {
+    return depth < int64_t(pruned_by_depth.size()) ? pruned_by_depth[std::size_t(depth)] : 0;
+  }
+};
+
+struct SearchResult {
+  std::vector<Solution> solutions;  // previous ones first, then in the order found
+  SearchStats stats;
+  int64_t completed_first_moves = 0;
+  bool interrupted = false;
+};
+
+// The interrupt key pressed before the search began its walk: the run frame ends at once.
+struct SearchNotStarted {};
+
+// Searches on `start_board` itself (left at the target after LIMIT, at the start after a full
+// search) and may set the target's side to move. Throws InputError when the two positions do
+// not hold the same pieces, SearchNotStarted on an interrupt during the preparation.
+SearchResult find_all_paths_to_target(shogi::Position& start_board, shogi::Position& target_board, int64_t max_depth,
+                                      int64_t limit, std::span<const int> fixed_rfs, int64_t tt_memory_mb,
+                                      int64_t margin, int64_t first_move_index,
+                                      const std::vector<Solution>& previous_solutions,
+                                      const std::vector<std::string>& debug_usis);
+
+}  // namespace quenlor

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "config.h"
+#include "errors.h"
+#include "search.h"
+#include "shogi_test_util.h"
+#include "validation.h"
+
+namespace quenlor {
+namespace {
+
+using shogi::testing::INITIAL;
+using shogi::testing::play;
+using shogi::testing::position;
+
+// The search writes progress to the console; tests keep it quiet.
+class SearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override { config::output_level = -1; }
+  void TearDown() override { config::output_level = 1; }
+
+  static std::set<std::vector<std::string>> usi_set(const std::vector<Solution>& solutions) {
+    std::set<std::vector<std::string>> out;
+    for (const Solution& s : solutions) {
+      std::vector<std::string> line;
+      for (shogi::Move m : s) line.push_back(shogi::to_usi(m));
+      out.insert(line);
+    }
+    return out;
+  }
+
+  // Every legal sequence of `depth` moves from pos that ends on the target's key: the plain
+  // definition of a solution, with no table and no pruning.
+  static void brute_force(shogi::Position& pos, uint64_t target, int depth, Solution& line,
+                          std::set<std::vector<std::string>>& found) {
+    if (depth == 0) {
+      if (pos.key() == target) found.merge(usi_set({line}));
+      return;
+    }
+    shogi::MoveList moves;
+    shogi::generate_legal_moves(pos, moves);
+    for (shogi::Move m : moves) {
+      const shogi::Undo undo = pos.make_move(m);
+      line.push_back(m);
+      brute_force(pos, target, depth - 1, line, found);
+      line.pop_back();
+      pos.unmake_move(m, undo);
+    }
+  }
+
+  static SearchResult search(shogi::Position& start, shogi::Position& target, int64_t depth, int64_t limit = 10,
+                             std::vector<int> fixed = {}, int64_t first = 0, std::vector<Solution> previous = {},
+                             int64_t mb = 1, int64_t margin = 0) {
+    return find_all_paths_to_target(start, target, depth, limit, fixed, mb, margin, first, previous, {});
+  }
+};
+
+TEST_F(SearchTest, FindsEveryOrderOfIndependentMoves) {
+  shogi::Position start = position(INITIAL), target = position(INITIAL);
+  play(target, {"7g7f", "3c3d", "2g2f", "8c8d"});
+  const SearchResult r = search(start, target, 4);
+  EXPECT_EQ(usi_set(r.solutions), (std::set<std::vector<std::string>>{{"2g2f", "3c3d", "7g7f", "8c8d"},
+                                                                      {"2g2f", "8c8d", "7g7f", "3c3d"},
+                                                                      {"7g7f", "3c3d", "2g2f", "8c8d"},
+                                                                      {"7g7f", "8c8d", "2g2f", "3c3d"}}));
+  EXPECT_FALSE(r.interrupted);
+  EXPECT_EQ(start.sfen(), INITIAL) << "a search that ran out unmakes every move";
+  EXPECT_EQ(r.stats.tt_size, r.stats.tt_stores - r.stats.tt_evictions);
+  EXPECT_EQ(r.stats.cost_tt_lookups, r.stats.total_nodes);
+  int64_t by_depth = 0;
+  for (int64_t n : r.stats.pruned_by_depth) by_depth += n;
+  EXPECT_EQ(by_depth, r.stats.pruned_need_moves + r.stats.pruned_diff_hand_s + r.stats.pruned_diff_hand_g);
+  EXPECT_EQ(r.stats.pruned_at(4), 0);
+}
+
+// Problems of 2 to 5 plies, with captures, drops and promotions, some from other positions:
+// the pruned search must find exactly what plain enumeration finds.
+TEST_F(SearchTest, PrunedSearchEqualsBruteForce) {
+  const struct {
+    const char* start;
+    std::vector<std::string> line;
+  } cases[] = {
+      {INITIAL, {"7g7f", "3c3d"}},
+      {INITIAL, {"7g7f", "3c3d", "8h2b+", "3a2b"}},
+      {INITIAL, {"7g7f", "3c3d", "8h2b+", "3a2b", "B*4e"}},
+      {INITIAL, {"2g2f", "8c8d", "2f2e", "8d8e", "2e2d"}},
+      {INITIAL, {"5g5f", "5c5d", "5i5h", "5a5b"}},
+      {"lnsgkgsnl/1r5b1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL b - 3", {"8h2b+", "3a2b", "B*4e"}},
+      {"4k4/9/9/9/9/9/9/9/4K4 b 2P 1", {"P*5e", "5a5b", "5e5d", "5b4b"}},
+      {"l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1", {"3i2h+", "2i2h", "6f3c"}},
+  };
+  for (const auto& c : cases) {
+    shogi::Position start = position(c.start), target = position(c.start);
+    play(target, c.line);
+    std::set<std::vector<std::string>> expected;
+    Solution line;
+    shogi::Position walker = start;
+    brute_force(walker, target.key(), int(c.line.size()), line, expected);
+    // With a margin of 5 the failure table cuts only positions that failed with exactly the
+    // plies now left, which is exact for problems this short.
+    const SearchResult r = search(start, target, int64_t(c.line.size()), 10, {}, 0, {}, 1, 5);
+    EXPECT_EQ(usi_set(r.solutions), expected) << c.start << " + " << c.line.size() << " plies";
+    EXPECT_TRUE(expected.count(c.line));
+  }
+}
+
+// The failure table cuts a position that failed with more plies left by more than MARGIN. Here
+// the target is first met two plies early (P*5d 5a4b), fails there, and so both real solutions,
+// which reach it at full depth, are cut unless MARGIN is at least 2.
+TEST_F(SearchTest, MarginDecidesWhetherAnEarlierFailureCutsTheTarget) {
+  for (const auto& [margin, count] : {std::pair{0, 0u}, {1, 0u}, {2, 2u}, {5, 2u}}) {
+    shogi::Position start = position("4k4/9/9/9/9/9/9/9/4K4 b 2P 1"), target = start;
+    play(target, {"P*5e", "5a5b", "5e5d", "5b4b"});
+    EXPECT_EQ(search(start, target, 4, 10, {}, 0, {}, 1, margin).solutions.size(), count) << "margin " << margin;
+  }
+}
+
+TEST_F(SearchTest, LimitStopsAtOnceOnTheTarget) {
+  shogi::Position start = position(INITIAL), target = position(INITIAL);
+  play(target, {"7g7f", "3c3d", "2g2f", "8c8d"});
+  const SearchResult r = search(start, target, 4, 1);
+  ASSERT_EQ(r.solutions.size(), 1u);
+  EXPECT_EQ(start.key(), target.key());
+  EXPECT_FALSE(r.interrupted);
+  // The sorted first moves put 2g2f before 7g7f.
+  EXPECT_EQ(shogi::to_usi(r.solutions[0][0]), "2g2f");
+}
+
+TEST_F(SearchTest, FixedSquareBlocksTheOnlySolution) {
+  shogi::Position start = position(INITIAL), target = position(INITIAL);
+  play(target, {"7g7f", "3c3d"});
+  EXPECT_TRUE(search(start, target, 2, 10, {77}).solutions.empty());
+  EXPECT_TRUE(search(start, target, 2, 10, {33}).solutions.empty());
+  EXPECT_EQ(search(start, target, 2, 10, {59, 51}).solutions.size(), 1u);
+}
+
+TEST_F(SearchTest, PreviousSolutionsComeFirstAndAreNotRepeated) {
+  shogi::Position start = position(INITIAL), target = position(INITIAL);
+  play(target, {"7g7f", "3c3d", "2g2f", "8c8d"});
+  shogi::Position replay = position(INITIAL);
+  Solution previous;
+  for (const char* usi : {"7g7f", "8c8d", "2g2f", "3c3d"}) {
+    previous.push_back(shogi::testing::usi_move(replay, usi));
+    replay.make_move(previous.back());
+  }
+  const SearchResult r = search(start, target, 4, 10, {}, 0, {previous});
+  ASSERT_EQ(r.solutions.size(), 4u);
+  EXPECT_EQ(r.solutions[0], previous);
+  // Resumed at 7g7f in the sorted first moves: the lines starting 2g2f are not searched again.
+  shogi::MoveList first;
+  shogi::generate_legal_moves(position(INITIAL), first);
+  std::vector<std::string> sorted;
+  for (shogi::Move m : first) sorted.push_back(shogi::to_usi(m));
+  std::sort(sorted.begin(), sorted.end());
+  const auto index = int64_t(std::find(sorted.begin(), sorted.end(), "7g7f") - sorted.begin());
+  shogi::Position again = position(INITIAL);
+  const SearchResult resumed = search(again, target, 4, 10, {}, index, {previous});
+  EXPECT_EQ(usi_set(resumed.solutions), (std::set<std::vector<std::string>>{{"7g7f", "3c3d", "2g2f", "8c8d"},
+                                                                            {"7g7f", "8c8d", "2g2f", "3c3d"}}));
+  EXPECT_EQ(resumed.solutions[0], previous);
+  EXPECT_EQ(resumed.completed_first_moves, index + 1);
+}
+
+TEST_F(SearchTest, StartWithoutLegalMoves) {
+  // Black is mated: king 5i, white gold 5h guarded by a pawn.
+  shogi::Position start = position("4k4/9/9/9/9/9/4p4/4g4/4K4 b - 1"), target = start;
+  const SearchResult r = search(start, target, 2);
+  EXPECT_TRUE(r.solutions.empty());
+  EXPECT_EQ(r.stats.tt_lookups, 1);
+  EXPECT_EQ(r.stats.tt_stores, 1);
+  EXPECT_EQ(r.stats.total_nodes, 0);
+  EXPECT_EQ(r.completed_first_moves, 0);
+}
+
+TEST_F(SearchTest, FirstMoveIndexPastTheEndSearchesNothing) {
+  shogi::Position start = position(INITIAL), target = position(INITIAL);
+  play(target, {"7g7f", "3c3d"});
+  const SearchResult r = search(start, target, 2, 10, {}, 40);
+  EXPECT_TRUE(r.solutions.empty());
+  EXPECT_EQ(r.stats.total_nodes, 0);
+  EXPECT_EQ(r.stats.tt_lookups, 1);
+  EXPECT_EQ(r.completed_first_moves, 40);
+}
+
+TEST_F(SearchTest, DepthOneNeverCompletesAFirstMove) {
+  shogi::Position start = position(INITIAL), target = position(INITIAL);
+  play(target, {"7g7f"});
+  const SearchResult r = search(start, target, 1);
+  EXPECT_EQ(r.solutions.size(), 1u);
+  EXPECT_EQ(r.completed_first_moves, 0);
+  EXPECT_EQ(r.stats.pruned_by_depth.size() <= 2, true);
+}
+
+TEST_F(SearchTest, TargetSideToMoveFollowsTheParity) {
+  shogi::Position start = position(INITIAL);
+  shogi::Position target = position("lnsgkgsnl/1r5b1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 3");
+  const SearchResult r = search(start, target, 2);
+  EXPECT_EQ(target.side_to_move(), shogi::BLACK);
+  EXPECT_EQ(r.solutions.size(), 1u);
+}
+
+TEST_F(SearchTest, PieceCountMismatchIsAnInputError) {
+  shogi::Position start = position(INITIAL);
+  shogi::Position target = position("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSN1 b - 1");
+  try {
+    search(start, target, 2);
+    FAIL();
+  } catch (const InputError& e) {
+    EXPECT_STREQ(e.what(),
+                 "開始局面と指定局面で各駒種の枚数が一致しません:\n"
+                 "start : {2: 4, 1: 18, 3: 4, 5: 2, 6: 2, 4: 4, 7: 4, 0: 2}\n"
+                 "target: {2: 3, 1: 18, 3: 4, 5: 2, 6: 2, 4: 4, 7: 4, 0: 2}");
+  }
+}
+
+TEST_F(SearchTest, ZeroBudgetKeepsNothing) {
+  shogi::Position start = position(INITIAL), target = position(INITIAL);
+  play(target, {"7g7f", "3c3d", "2g2f", "8c8d"});
+  const SearchResult r = search(start, target, 4, 10, {}, 0, {}, 0);
+  EXPECT_EQ(r.solutions.size(), 4u);
+  EXPECT_EQ(r.stats.tt_max_size, 0);
+  EXPECT_EQ(r.stats.tt_hits, 0);
+  EXPECT_EQ(r.stats.tt_size, 0);
+  EXPECT_EQ(r.stats.cost_tt_size, 0);
+  EXPECT_EQ(r.stats.cost_tt_hits, 0);
+  EXPECT_EQ(r.stats.tt_stores, r.stats.tt_evictions);
+}
+
+TEST_F(SearchTest, FixedSquareCheck) {
+  shogi::Position pos = position(INITIAL);
+  const shogi::Move push = shogi::testing::usi_move(pos, "7g7f");
+  EXPECT_TRUE(is_move_touching_fixed_piece(push, std::vector<int>{77}));
+  EXPECT_TRUE(is_move_touching_fixed_piece(push, std::vector<int>{76}));
+  EXPECT_FALSE(is_move_touching_fixed_piece(push, std::vector<int>{78, 67}));
+  shogi::Position hand = position("4k4/9/9/9/9/9/9/9/4K4 b P 1");
+  const shogi::Move drop = shogi::testing::usi_move(hand, "P*5e");
+  EXPECT_TRUE(is_move_touching_fixed_piece(drop, std::vector<int>{55}));
+  EXPECT_FALSE(is_move_touching_fixed_piece(drop, std::vector<int>{0, 5}));
+}
+
+}  // namespace
+}  // namespace quenlor
