@@ -26,26 +26,31 @@ def test_header_at_level_1(ws):
     assert lines[1:3] == [f"開始局面：{INI_SFEN}", f"指定局面：{TARGET_4}"]
     assert lines[3] == TARGET_DIAGRAM_FIRST
     assert lines[4:17][-1] == "先手の持駒：角　"
-    assert lines[17:] == ["指定手数：4", "解数上限：10", "不動駒：先手77歩、後手13歩", "-" * 20]
+    assert lines[17:22] == ["指定手数：4", "解数上限：10", "不動駒：先手77歩、後手13歩", "-" * 20, "探索中…"]
     file_lines = ws.output().splitlines()
     assert file_lines[0] == lines[0]
     assert file_lines[1] == f"入力ファイル：{ws.dir}/problem.txt"
-    assert file_lines[2:] == lines[1:]
+    assert file_lines[2:22] == lines[1:21]
 
 
 def test_header_at_level_0_shows_only_the_frame_lines(ws):
     ws.problem(extra="FIXED_PIECES = 59\n")
     lines = console_lines(run_default(ws, OUTPUT_LEVEL="0"))
-    assert [line.split("：")[0] for line in lines[1:]] == ["開始局面", "指定局面", "指定手数", "不動駒"]
-    assert lines[-1] == "不動駒：先手59玉"
-    assert ws.output().splitlines()[1:] == lines[1:]
+    assert [line.split("：")[0] for line in lines[1:5]] == ["開始局面", "指定局面", "指定手数", "不動駒"]
+    assert lines[4] == "不動駒：先手59玉"
+    # Then, at level 0, the end of the (silent) progress line and the result lines.
+    assert lines[5:7] == ["", "検出解数：2"] and lines[7].startswith("【終了】") and lines[8:] == [""]
+    assert ws.output().splitlines()[1:5] == lines[1:5]
 
 
 def test_level_3_writes_the_system_information_to_the_file_only(ws):
     ws.problem()
     result = run_default(ws, OUTPUT_LEVEL="3")
     assert "実行環境情報" not in result.stdout.decode()
-    block = ws.output().splitlines()[-6:]
+    file_lines = ws.output().splitlines()
+    at = file_lines.index("実行環境情報")
+    assert file_lines[at - 1] == "-" * 20
+    block = file_lines[at:at + 6]
     assert block[0] == "実行環境情報"
     assert block[1].startswith("CPU論理コア数：") and block[1][len("CPU論理コア数："):].isdigit()
     assert block[2].startswith("CPU使用率(初期)：") and block[2].endswith("%")
