@@ -56,18 +56,6 @@ int promotable_sqs_cost(int owner, int src_sq, int dst_sq) {
   return ring_cost(ring_two & zone, owner, dst_file, dst_seen, 3);
 }
 
-// The search is costly enough to tabulate once: [owner][src][dst].
-int promotable_sqs_cost_cached(int owner, int src_sq, int dst_sq) {
-  static const std::vector<uint8_t> table = [] {
-    std::vector<uint8_t> t(2 * 81 * 81);
-    for (int o = 0; o < 2; ++o)
-      for (int s = 0; s < 81; ++s)
-        for (int d = 0; d < 81; ++d) t[(o * 81 + s) * 81 + d] = uint8_t(promotable_sqs_cost(o, s, d));
-    return t;
-  }();
-  return table[(owner * 81 + src_sq) * 81 + dst_sq];
-}
-
 }  // namespace
 
 int minor_p_distance(int src_sq, int dst_sq, int owner) {
@@ -77,7 +65,10 @@ int minor_p_distance(int src_sq, int dst_sq, int owner) {
   return ahead ? c_distance(src_sq, dst_sq) : m_distance(src_sq, dst_sq);
 }
 
-std::optional<int> unprom_move_cost(int piece, int src_sq, int dst_sq) {
+namespace {
+
+// The counts by their formulas, for black's view of every piece.
+std::optional<int> unprom_move_cost_formula(int piece, int src_sq, int dst_sq) {
   const auto owner = piece_owner(piece);
   if (!owner || is_promoted(piece)) return std::nullopt;
   if (piece == KING || piece == KING + 16) return c_distance(src_sq, dst_sq);
@@ -105,7 +96,7 @@ std::optional<int> unprom_move_cost(int piece, int src_sq, int dst_sq) {
   }
 }
 
-std::optional<int> minor_p_cost(int piece, int src_sq, int dst_sq) {
+std::optional<int> minor_p_cost_formula(int piece, int src_sq, int dst_sq) {
   const auto owner = piece_owner(piece);
   if (!owner) return std::nullopt;
   const NormalizedPiece src = normalize(*owner, piece, src_sq);
@@ -152,7 +143,7 @@ std::optional<int> minor_p_cost(int piece, int src_sq, int dst_sq) {
   }
 }
 
-std::optional<int> major_p_cost(int piece, int src_sq, int dst_sq) {
+std::optional<int> major_p_cost_formula(int piece, int src_sq, int dst_sq) {
   const auto owner = piece_owner(piece);
   if (!owner) return std::nullopt;
   const int kind = normalize_piece(piece);
@@ -172,7 +163,57 @@ std::optional<int> major_p_cost(int piece, int src_sq, int dst_sq) {
   }
   if (promoted) return can_move_as_prom_bishop(df, dr) ? 1 : two_move_horse(df, dr) ? 2 : 3;
   if (touches_zone) return can_move_as_bishop(df, dr) ? 1 : two_move_horse(df, dr) ? 2 : 3;
-  return promotable_sqs_cost_cached(*owner, src_sq, dst_sq);
+  return promotable_sqs_cost(*owner, src_sq, dst_sq);
+}
+
+// Every count depends on the piece and the two squares alone, so the search reads it from a
+// table filled once from the formulas above: [piece code][source][destination], ABSENT where
+// the formula has no answer.
+constexpr uint8_t ABSENT = 255;
+
+struct ReachTables {
+  uint8_t unprom[shogi::PIECE_NB][81][81];
+  uint8_t minor[shogi::PIECE_NB][81][81];
+  uint8_t major[shogi::PIECE_NB][81][81];
+};
+
+const ReachTables& reach_tables() {
+  static const ReachTables* const tables = [] {
+    auto* t = new ReachTables;
+    auto fill = [](uint8_t (&table)[81][81], auto formula, int piece) {
+      for (int src = 0; src < 81; ++src)
+        for (int dst = 0; dst < 81; ++dst) {
+          const std::optional<int> v = formula(piece, src, dst);
+          table[src][dst] = v ? uint8_t(*v) : ABSENT;
+        }
+    };
+    for (int piece = 0; piece < shogi::PIECE_NB; ++piece) {
+      fill(t->unprom[piece], unprom_move_cost_formula, piece);
+      fill(t->minor[piece], minor_p_cost_formula, piece);
+      fill(t->major[piece], major_p_cost_formula, piece);
+    }
+    return t;
+  }();
+  return *tables;
+}
+
+std::optional<int> from_table(uint8_t v) { return v == ABSENT ? std::nullopt : std::optional<int>(v); }
+
+}  // namespace
+
+std::optional<int> unprom_move_cost(int piece, int src_sq, int dst_sq) {
+  if (piece < 0 || piece >= shogi::PIECE_NB) return std::nullopt;
+  return from_table(reach_tables().unprom[piece][src_sq][dst_sq]);
+}
+
+std::optional<int> minor_p_cost(int piece, int src_sq, int dst_sq) {
+  if (piece < 0 || piece >= shogi::PIECE_NB) return std::nullopt;
+  return from_table(reach_tables().minor[piece][src_sq][dst_sq]);
+}
+
+std::optional<int> major_p_cost(int piece, int src_sq, int dst_sq) {
+  if (piece < 0 || piece >= shogi::PIECE_NB) return std::nullopt;
+  return from_table(reach_tables().major[piece][src_sq][dst_sq]);
 }
 
 int64_t available_moves_for_side(int64_t remaining_moves, int next_to_move, int side) {
@@ -193,8 +234,8 @@ std::optional<CostPair> unprom_cost_w_pos(const shogi::Position& pos, int piece,
   if (pos.piece_on(sq) == piece) return CostPair{0, 0};
   const int make_cost = normalize_piece(piece) == KING ? UNREACHABLE : 1;
   int move_cost = UNREACHABLE;
-  for (shogi::Bitboard from = positions.squares(piece); from;)
-    move_cost = std::min(move_cost, *unprom_move_cost(piece, from.pop_lsb(), sq));
+  const auto& costs = reach_tables().unprom[piece];
+  for (shogi::Bitboard from = positions.squares(piece); from;) move_cost = std::min<int>(move_cost, costs[from.pop_lsb()][sq]);
   return CostPair{make_cost, move_cost};
 }
 
@@ -208,11 +249,12 @@ std::optional<CostPair> prom_cost_w_pos(const shogi::Position& pos, int piece, i
   const bool major = black_code == HORSE || black_code == DRAGON;
   const int make_cost = major ? 2 : black_code == PRO_SILVER ? std::max(2, seen - 2) : std::max(2, seen - 1);
   int move_cost = UNREACHABLE;
+  const ReachTables& tables = reach_tables();
   for (const int candidate : {piece, unpromote(piece)}) {
+    const auto& costs = major ? tables.major[candidate] : tables.minor[candidate];
     for (shogi::Bitboard from = positions.squares(candidate); from;) {
-      const int src = from.pop_lsb();
-      const auto cost = major ? major_p_cost(candidate, src, sq) : minor_p_cost(candidate, src, sq);
-      if (cost) move_cost = std::min(move_cost, *cost);
+      const uint8_t cost = costs[from.pop_lsb()][sq];
+      if (cost != ABSENT) move_cost = std::min<int>(move_cost, cost);
     }
   }
   return CostPair{make_cost, move_cost};

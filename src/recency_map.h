@@ -32,10 +32,11 @@ class RecencyMap {
   // The entry of `key`, or NONE. Changes no order.
   Index find(const Key& key) const {
     if (slots_.empty()) return NONE;
-    for (std::size_t s = home(key);; s = (s + 1) & slot_mask()) {
-      const Index e = slots_[s];
-      if (e == NONE) return NONE;
-      if (entries_[std::size_t(e)].key == key) return e;
+    const uint32_t h = hash32(key);
+    for (std::size_t s = home(h);; s = (s + 1) & slot_mask()) {
+      const Slot slot = slots_[s];
+      if (slot.entry == NONE) return NONE;
+      if (slot.hash == h && entries_[std::size_t(slot.entry)].key == key) return slot.entry;
     }
   }
 
@@ -61,7 +62,7 @@ class RecencyMap {
     entries_[std::size_t(e)].key = key;
     entries_[std::size_t(e)].value = value;
     link_newest(e);
-    place(e);
+    place(e, hash32(key));
     ++size_;
     return evicted;
   }
@@ -75,7 +76,7 @@ class RecencyMap {
 
   // Bytes held by the entry array and the index.
   std::size_t memory_bytes() const {
-    return entries_.capacity() * sizeof(Entry) + slots_.capacity() * sizeof(Index);
+    return entries_.capacity() * sizeof(Entry) + slots_.capacity() * sizeof(Slot);
   }
   static constexpr std::size_t entry_bytes() { return sizeof(Entry); }
 
@@ -87,8 +88,16 @@ class RecencyMap {
     Index newer = NONE;
   };
 
+  // An index slot keeps the top 32 bits of its key's hash: probes and deletions compare and
+  // re-home slots without loading the entries they point to.
+  struct Slot {
+    Index entry = NONE;
+    uint32_t hash = 0;
+  };
+
+  static uint32_t hash32(const Key& key) { return uint32_t(Hasher{}(key) >> 32); }
   std::size_t slot_mask() const { return slots_.size() - 1; }
-  std::size_t home(const Key& key) const { return std::size_t(Hasher{}(key) >> shift_); }
+  std::size_t home(uint32_t hash) const { return std::size_t(hash >> shift_); }
 
   Index allocate() {
     if (free_ != NONE) {
@@ -120,37 +129,39 @@ class RecencyMap {
   }
 
   // Index slots: at most half full, so probes stay short.
-  void place(Index e) {
+  void place(Index e, uint32_t hash) {
     if (std::size_t(size_ + 1) * 2 > slots_.size()) grow_slots();
-    std::size_t s = home(entries_[std::size_t(e)].key);
-    while (slots_[s] != NONE) s = (s + 1) & slot_mask();
-    slots_[s] = e;
+    std::size_t s = home(hash);
+    while (slots_[s].entry != NONE) s = (s + 1) & slot_mask();
+    slots_[s] = {e, hash};
   }
 
   void grow_slots() {
     const std::size_t n = slots_.empty() ? 32 : slots_.size() * 2;
-    slots_.assign(n, NONE);
-    shift_ = 64 - __builtin_ctzll(n);
-    for (Index e = oldest_; e != NONE; e = entries_[std::size_t(e)].newer) {
-      std::size_t s = home(entries_[std::size_t(e)].key);
-      while (slots_[s] != NONE) s = (s + 1) & slot_mask();
-      slots_[s] = e;
+    std::vector<Slot> old(n);
+    old.swap(slots_);
+    shift_ = 32 - __builtin_ctzll(n);
+    for (const Slot& slot : old) {
+      if (slot.entry == NONE) continue;
+      std::size_t s = home(slot.hash);
+      while (slots_[s].entry != NONE) s = (s + 1) & slot_mask();
+      slots_[s] = slot;
     }
   }
 
   void erase(Index e) {
-    // Remove from the index by backward shift: later entries of the probe run move up into the
+    // Remove from the index by backward shift: later slots of the probe run move up into the
     // gap when their home lies at or before it.
-    std::size_t gap = home(entries_[std::size_t(e)].key);
-    while (slots_[gap] != e) gap = (gap + 1) & slot_mask();
-    for (std::size_t s = (gap + 1) & slot_mask(); slots_[s] != NONE; s = (s + 1) & slot_mask()) {
-      const std::size_t h = home(entries_[std::size_t(slots_[s])].key);
+    std::size_t gap = home(hash32(entries_[std::size_t(e)].key));
+    while (slots_[gap].entry != e) gap = (gap + 1) & slot_mask();
+    for (std::size_t s = (gap + 1) & slot_mask(); slots_[s].entry != NONE; s = (s + 1) & slot_mask()) {
+      const std::size_t h = home(slots_[s].hash);
       if (((s - h) & slot_mask()) >= ((s - gap) & slot_mask())) {
         slots_[gap] = slots_[s];
         gap = s;
       }
     }
-    slots_[gap] = NONE;
+    slots_[gap] = Slot{};
     unlink(e);
     entries_[std::size_t(e)].newer = free_;
     free_ = e;
@@ -160,8 +171,8 @@ class RecencyMap {
   int64_t limit_;
   int64_t size_ = 0;
   std::vector<Entry> entries_;
-  std::vector<Index> slots_;
-  int shift_ = 64;
+  std::vector<Slot> slots_;
+  int shift_ = 32;
   Index oldest_ = NONE, newest_ = NONE, free_ = NONE;
 };
 
