@@ -167,8 +167,8 @@ std::optional<int> major_p_cost_formula(int piece, int src_sq, int dst_sq) {
 }
 
 // Every count depends on the piece and the two squares alone, so the search reads it from a
-// table filled once from the formulas above: [piece code][source][destination], ABSENT where
-// the formula has no answer.
+// table filled once from the formulas above: [piece code][destination][source], ABSENT where
+// the formula has no answer. A target square's costs from every source share two cache lines.
 constexpr uint8_t ABSENT = 255;
 
 struct ReachTables {
@@ -184,7 +184,7 @@ const ReachTables& reach_tables() {
       for (int src = 0; src < 81; ++src)
         for (int dst = 0; dst < 81; ++dst) {
           const std::optional<int> v = formula(piece, src, dst);
-          table[src][dst] = v ? uint8_t(*v) : ABSENT;
+          table[dst][src] = v ? uint8_t(*v) : ABSENT;
         }
     };
     for (int piece = 0; piece < shogi::PIECE_NB; ++piece) {
@@ -203,29 +203,22 @@ std::optional<int> from_table(uint8_t v) { return v == ABSENT ? std::nullopt : s
 
 std::optional<int> unprom_move_cost(int piece, int src_sq, int dst_sq) {
   if (piece < 0 || piece >= shogi::PIECE_NB) return std::nullopt;
-  return from_table(reach_tables().unprom[piece][src_sq][dst_sq]);
+  return from_table(reach_tables().unprom[piece][dst_sq][src_sq]);
 }
 
 std::optional<int> minor_p_cost(int piece, int src_sq, int dst_sq) {
   if (piece < 0 || piece >= shogi::PIECE_NB) return std::nullopt;
-  return from_table(reach_tables().minor[piece][src_sq][dst_sq]);
+  return from_table(reach_tables().minor[piece][dst_sq][src_sq]);
 }
 
 std::optional<int> major_p_cost(int piece, int src_sq, int dst_sq) {
   if (piece < 0 || piece >= shogi::PIECE_NB) return std::nullopt;
-  return from_table(reach_tables().major[piece][src_sq][dst_sq]);
+  return from_table(reach_tables().major[piece][dst_sq][src_sq]);
 }
 
 int64_t available_moves_for_side(int64_t remaining_moves, int next_to_move, int side) {
   if (remaining_moves <= 0) return 0;
   return side == next_to_move ? (remaining_moves + 1) / 2 : remaining_moves / 2;
-}
-
-PiecePositions::PiecePositions(const shogi::Position& pos) {
-  for (int code = 0; code < shogi::PIECE_NB; ++code) {
-    const auto owner = piece_owner(code);
-    by_code_[code] = owner ? pos.pieces(shogi::Color(*owner)) & pos.pieces(shogi::kind_of(code)) : shogi::Bitboard();
-  }
 }
 
 std::optional<CostPair> unprom_cost_w_pos(const shogi::Position& pos, int piece, int sq,
@@ -234,8 +227,8 @@ std::optional<CostPair> unprom_cost_w_pos(const shogi::Position& pos, int piece,
   if (pos.piece_on(sq) == piece) return CostPair{0, 0};
   const int make_cost = normalize_piece(piece) == KING ? UNREACHABLE : 1;
   int move_cost = UNREACHABLE;
-  const auto& costs = reach_tables().unprom[piece];
-  for (shogi::Bitboard from = positions.squares(piece); from;) move_cost = std::min<int>(move_cost, costs[from.pop_lsb()][sq]);
+  const auto& costs = reach_tables().unprom[piece][sq];
+  for (shogi::Bitboard from = positions.squares(piece); from;) move_cost = std::min<int>(move_cost, costs[from.pop_lsb()]);
   return CostPair{make_cost, move_cost};
 }
 
@@ -251,9 +244,9 @@ std::optional<CostPair> prom_cost_w_pos(const shogi::Position& pos, int piece, i
   int move_cost = UNREACHABLE;
   const ReachTables& tables = reach_tables();
   for (const int candidate : {piece, unpromote(piece)}) {
-    const auto& costs = major ? tables.major[candidate] : tables.minor[candidate];
+    const auto& costs = major ? tables.major[candidate][sq] : tables.minor[candidate][sq];
     for (shogi::Bitboard from = positions.squares(candidate); from;) {
-      const uint8_t cost = costs[from.pop_lsb()][sq];
+      const uint8_t cost = costs[from.pop_lsb()];
       if (cost != ABSENT) move_cost = std::min<int>(move_cost, cost);
     }
   }

@@ -62,14 +62,19 @@ class PieceCostList {
   std::size_t size_ = 0;
 };
 
-// Where each piece code stands on a position's board; squares come in increasing order.
+// Where each piece code stands on a position's board; squares come in increasing order. The
+// position's own bitboards answer, so there is nothing to build.
 class PiecePositions {
  public:
-  explicit PiecePositions(const shogi::Position& pos);
-  shogi::Bitboard squares(int piece) const { return by_code_[piece]; }
+  explicit PiecePositions(const shogi::Position& pos) : pos_(pos) {}
+  // The squares holding `piece` (a code of 1 to 14 or 17 to 30); empty for any other code.
+  shogi::Bitboard squares(int piece) const {
+    if (piece <= 0 || piece >= shogi::PIECE_NB || (piece & 15) == 0 || (piece & 15) == 15) return shogi::Bitboard();
+    return pos_.pieces(shogi::color_of(piece), shogi::kind_of(piece));
+  }
 
  private:
-  shogi::Bitboard by_code_[shogi::PIECE_NB];
+  const shogi::Position& pos_;
 };
 
 inline PiecePositions build_piece_positions(const shogi::Position& pos) { return PiecePositions(pos); }

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "huge_page_allocator.h"
+
 namespace quenlor {
 
 template <typename Key, typename Value, typename Hasher>
@@ -138,7 +140,7 @@ class RecencyMap {
 
   void grow_slots() {
     const std::size_t n = slots_.empty() ? 32 : slots_.size() * 2;
-    std::vector<Slot> old(n);
+    std::vector<Slot, HugePageAllocator<Slot>> old(n);
     old.swap(slots_);
     shift_ = 32 - __builtin_ctzll(n);
     for (const Slot& slot : old) {
@@ -170,8 +172,8 @@ class RecencyMap {
 
   int64_t limit_;
   int64_t size_ = 0;
-  std::vector<Entry> entries_;
-  std::vector<Slot> slots_;
+  std::vector<Entry, HugePageAllocator<Entry>> entries_;
+  std::vector<Slot, HugePageAllocator<Slot>> slots_;
   int shift_ = 32;
   Index oldest_ = NONE, newest_ = NONE, free_ = NONE;
 };
