@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -39,6 +40,8 @@ class DescentTest {
     CostPair need;
     if (const auto cached = cost_tt_get(cost_tt_, triple, counters_)) {
       need = *cached;
+      // The triple holds all the bounds depend on within one search (debug builds check it).
+      assert(need == corrected_need_moves_count(child, target_, avail_s, avail_g, fixed_rfs_));
     } else {
       need = corrected_need_moves_count(child, target_, avail_s, avail_g, fixed_rfs_);
       cost_tt_store(cost_tt_, triple, need);

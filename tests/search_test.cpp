@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "config.h"
+#include "cost_calc.h"
 #include "errors.h"
 #include "search.h"
 #include "shogi_test_util.h"
@@ -239,6 +241,70 @@ TEST_F(SearchTest, FixedSquareCheck) {
   const shogi::Move drop = shogi::testing::usi_move(hand, "P*5e");
   EXPECT_TRUE(is_move_touching_fixed_piece(drop, std::vector<int>{55}));
   EXPECT_FALSE(is_move_touching_fixed_piece(drop, std::vector<int>{0, 5}));
+}
+
+}  // namespace
+}  // namespace quenlor
+
+namespace quenlor {
+namespace {
+
+// The trace of a side-bound prune made from a position of the debug line, counted by label
+// against an independent evaluation of every move from those positions. The debug line is a
+// prefix of the only solution line, so the search visits each of its positions exactly once.
+TEST(SearchTraceTest, LabelsCountSideBoundPrunesFromDebugPositions) {
+  const std::vector<std::string> debug = {"7g7f", "3c3d", "8h2b+"};
+  shogi::Position start = position(INITIAL), target = position(INITIAL);
+  play(target, {"7g7f", "3c3d", "8h2b+", "3a2b"});
+  const int64_t max_depth = 4;
+
+  std::map<std::size_t, int> expected;
+  int hand_prunes = 0;
+  shogi::Position walker = start;
+  for (std::size_t i = 0; i <= debug.size(); ++i) {
+    shogi::MoveList moves;
+    shogi::generate_legal_moves(walker, moves);
+    for (shogi::Move m : moves) {
+      shogi::Position child = walker;
+      child.make_move(m);
+      const int64_t remain = max_depth - int64_t(i + 1);
+      const int64_t avail_s = available_moves_for_side(remain, child.side_to_move(), 0);
+      const int64_t avail_g = available_moves_for_side(remain, child.side_to_move(), 1);
+      const auto [need_s, need_g] = corrected_need_moves_count(child, target, avail_s, avail_g, {});
+      if (need_s > avail_s || need_g > avail_g) {
+        ++expected[i + 1];
+        continue;
+      }
+      int hand_s = 0, hand_g = 0;
+      for (int k = 0; k < 7; ++k) {
+        hand_s += std::abs(child.hand_count(shogi::BLACK, shogi::HandKind(k)) - target.hand_count(shogi::BLACK, shogi::HandKind(k)));
+        hand_g += std::abs(child.hand_count(shogi::WHITE, shogi::HandKind(k)) - target.hand_count(shogi::WHITE, shogi::HandKind(k)));
+      }
+      if (hand_s > avail_s || hand_g > avail_g) ++hand_prunes;
+    }
+    if (i < debug.size()) play(walker, {debug[i]});
+  }
+  ASSERT_GT(expected[1], 0);
+  ASSERT_GT(expected[4], 0) << "a prune from the position after the last debug move is labelled n + 1";
+  ASSERT_GT(hand_prunes, 0) << "the fixture must also hold hand-test prunes, which write nothing";
+
+  config::out_fp = std::tmpfile();
+  config::output_level = 1;
+  ::testing::internal::CaptureStdout();
+  const SearchResult r = find_all_paths_to_target(start, target, max_depth, 10, {}, 1, 5, 0, {}, debug);
+  ::testing::internal::GetCapturedStdout();
+  std::rewind(config::out_fp);
+  std::string text;
+  for (int c; (c = std::fgetc(config::out_fp)) != EOF;) text += char(c);
+  std::fclose(config::out_fp);
+  config::out_fp = nullptr;
+
+  EXPECT_EQ(r.solutions.size(), 2u);
+  EXPECT_EQ(text.substr(0, text.find('\n')), "h_solの長さ：4");
+  std::map<std::size_t, int> traced;
+  for (std::size_t at = 0; (at = text.find("手数計算の結果、", at)) != std::string::npos; ++at)
+    ++traced[std::stoul(text.substr(at + std::string("手数計算の結果、").size()))];
+  EXPECT_EQ(traced, expected);
 }
 
 }  // namespace
