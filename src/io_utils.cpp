@@ -2,6 +2,9 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -65,6 +68,49 @@ std::vector<std::string> load_debug_sol(const std::filesystem::path& path) {
     }
   }
   return moves;
+}
+
+std::filesystem::path resume_path_for(const std::filesystem::path& problem_path) {
+  // The extension is the last "." and what follows, unless only dots stand before it.
+  const std::string name = problem_path.filename().string();
+  std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && name.find_first_not_of('.') >= dot) dot = std::string::npos;
+  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  return problem_path.parent_path() / (stem + "_resume.json");
+}
+
+void save_resume_file(const std::filesystem::path& resume_path, const std::string& start_sfen,
+                      const std::string& target_sfen, int64_t max_depth, int64_t limit, int64_t margin,
+                      std::span<const int> fixed_rfs, int64_t completed_first_moves,
+                      const std::vector<std::vector<shogi::Move>>& solutions) {
+  using Json = nlohmann::ordered_json;
+  std::vector<int> fixed(fixed_rfs.begin(), fixed_rfs.end());
+  std::sort(fixed.begin(), fixed.end());
+  Json problem = {{"start_sfen", start_sfen}, {"target_sfen", target_sfen}, {"max_depth", max_depth},
+                  {"limit", limit},           {"margin", margin},           {"fixed_pieces", Json::array()}};
+  for (const int rf : fixed) problem["fixed_pieces"].push_back(rf);
+  Json saved = Json::array();
+  for (const auto& solution : solutions) {
+    Json moves = Json::array();
+    for (const shogi::Move m : solution) moves.push_back(shogi::to_usi(m));
+    saved.push_back(std::move(moves));
+  }
+  Json document = {{"version", config::VERSION},
+                   {"problem", std::move(problem)},
+                   {"progress", {{"completed_first_moves", completed_first_moves}}},
+                   {"solutions", std::move(saved)}};
+  const std::string text = document.dump(2);
+
+  std::filesystem::path temporary = resume_path;
+  temporary += ".tmp";
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (!f) throw std::runtime_error("再開用ファイルを書けません: " + temporary.string() + "（" + std::strerror(errno) + "）");
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed) throw std::runtime_error("再開用ファイルを書けません: " + temporary.string());
+  std::error_code ec;
+  std::filesystem::rename(temporary, resume_path, ec);
+  if (ec) throw std::runtime_error("再開用ファイルを置き換えられません: " + resume_path.string() + "（" + ec.message() + "）");
 }
 
 void out(std::string_view msg, int64_t level, bool console, bool file, bool overwrite) {

@@ -11,6 +11,7 @@
 #include "errors.h"
 #include "main_cli.h"
 #include "main_report.h"
+#include "main_resume.h"
 #include "main_setup.h"
 
 namespace quenlor {
@@ -22,8 +23,8 @@ void run_frame(Problem& problem) {
   console::clear_interrupted();
   console::interrupt_sets_flag();
   try {
-    // The resume offer comes here; a new search starts at the first move with no solutions.
-    run_search_and_report(problem, 0, {});
+    const ResumePoint resume = resume_offer(problem);
+    run_search_and_report(problem, resume.first_move_index, resume.previous_solutions);
   } catch (const InputError& e) {
     std::printf("入力値エラー: %s\n", e.what());
     std::fflush(stdout);

@@ -8,6 +8,7 @@
 #include "config.h"
 #include "console.h"
 #include "io_utils.h"
+#include "main_resume.h"
 
 namespace quenlor {
 
@@ -101,7 +102,8 @@ void run_search_and_report(Problem& p, int64_t first_move_index, const std::vect
                                                        p.debug_usis);
   if (result.interrupted) {
     out("", 0, true, false);
-    // The offer to save a resume file comes here.
+    console::clear_interrupted();  // the search took this one; a new press at the prompt counts anew
+    save_offer(p, result);
     out("【中断終了】", 0, true, true);
     out("", 0, false, true);
     throw FrameInterrupted{};

@@ -25,6 +25,9 @@ std::string trim(std::string_view text);
 // naming `what` and the text.
 int64_t parse_integer(std::string_view text, std::string_view what);
 
+// Whether the bytes are well-formed UTF-8.
+bool is_valid_utf8(std::string_view text);
+
 // Calls f(code point) for each code point of UTF-8 text; malformed bytes come as U+FFFD.
 template <typename F>
 void for_each_code_point(std::string_view text, F&& f);

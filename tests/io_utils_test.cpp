@@ -35,6 +35,77 @@ TEST(DisplayWidthTest, PadToNeverCuts) {
   EXPECT_EQ(pad_to("", 3), "   ");
 }
 
+TEST(ResumePathTest, ExtensionRule) {
+  const struct {
+    const char* problem;
+    const char* resume;
+  } cases[] = {
+      {"/d/prob.txt", "/d/prob_resume.json"}, {"/d/a.b.txt", "/d/a.b_resume.json"},
+      {"/d/prob", "/d/prob_resume.json"},     {"/d/.hidden", "/d/.hidden_resume.json"},
+      {"/d/..txt", "/d/..txt_resume.json"},   {"/d.x/prob", "/d.x/prob_resume.json"},
+      {"rel/p.kif.txt", "rel/p.kif_resume.json"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(resume_path_for(c.problem).string(), c.resume) << c.problem;
+}
+
+TEST(ResumeFileTest, LayoutIsExact) {
+  const auto path = std::filesystem::path(::testing::TempDir()) / "quenlor_layout_resume.json";
+  std::filesystem::remove(path);
+  shogi::Position board = position(INITIAL);
+  std::vector<shogi::Move> line;
+  for (const char* usi : {"7g7f", "3c3d"}) {
+    line.push_back(shogi::testing::usi_move(board, usi));
+    board.make_move(line.back());
+  }
+  save_resume_file(path, INITIAL, "目標", 2, 10, 0, std::vector<int>{77, 13}, 5, {line});
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text,
+            "{\n"
+            "  \"version\": \"1.0.1\",\n"
+            "  \"problem\": {\n"
+            "    \"start_sfen\": \"lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1\",\n"
+            "    \"target_sfen\": \"目標\",\n"
+            "    \"max_depth\": 2,\n"
+            "    \"limit\": 10,\n"
+            "    \"margin\": 0,\n"
+            "    \"fixed_pieces\": [\n"
+            "      13,\n"
+            "      77\n"
+            "    ]\n"
+            "  },\n"
+            "  \"progress\": {\n"
+            "    \"completed_first_moves\": 5\n"
+            "  },\n"
+            "  \"solutions\": [\n"
+            "    [\n"
+            "      \"7g7f\",\n"
+            "      \"3c3d\"\n"
+            "    ]\n"
+            "  ]\n"
+            "}");
+  save_resume_file(path, "a\"b", "t", 1, 1, 0, std::vector<int>{}, 0, {});
+  std::ifstream again(path, std::ios::binary);
+  const std::string empty((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_NE(empty.find("\"start_sfen\": \"a\\\"b\""), std::string::npos);
+  EXPECT_NE(empty.find("\"fixed_pieces\": []"), std::string::npos);
+  EXPECT_NE(empty.find("\"solutions\": []\n}"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+}
+
+// A save that cannot write leaves an existing resume file as it was.
+TEST(ResumeFileTest, FailedSaveKeepsTheOldFile) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "quenlor_blocked";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "p_resume.json.tmp");  // a directory where the .tmp file would go
+  std::ofstream(dir / "p_resume.json") << "old";
+  EXPECT_THROW(save_resume_file(dir / "p_resume.json", "s", "t", 1, 1, 0, std::vector<int>{}, 0, {}), std::runtime_error);
+  std::ifstream in(dir / "p_resume.json");
+  std::string content;
+  in >> content;
+  EXPECT_EQ(content, "old");
+}
+
 TEST(DiagramTest, SideBySideAlignsOnTheFirstThirteenLines) {
   const auto lines = get_boards_side_by_side(position(INITIAL), position("4k4/9/9/9/9/9/9/9/4K4 w p 1"));
   ASSERT_EQ(lines.size(), 14u);
@@ -86,6 +157,9 @@ TEST(TextTest, LinesTrimAndIntegers) {
   EXPECT_EQ(split_lines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
   EXPECT_EQ(trim("\t　 key = v 　\r"), "key = v");
   EXPECT_EQ(trim("　"), "");
+  EXPECT_TRUE(is_valid_utf8("角\xEF\xBF\xBD ok"));
+  EXPECT_FALSE(is_valid_utf8("ok\xff"));
+  EXPECT_FALSE(is_valid_utf8("\xe8\xa7"));
 
   const struct {
     const char* text;

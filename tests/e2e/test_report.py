@@ -106,6 +106,8 @@ def test_interrupt_during_a_long_search(ws):
     child.expect_exact("探索中…")
     child.expect_exact("探索済")
     child.sendintr()
+    child.expect_exact("再開用ファイルを出力しますか？（Y/N）")
+    child.sendline("n")
     child.expect_exact("【中断終了】")
     child.expect(pexpect.EOF)
     child.close()

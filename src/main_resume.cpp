@@ -1,0 +1,176 @@
+#include "main_resume.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "console.h"
+#include "errors.h"
+#include "io_utils.h"
+#include "main_report.h"
+#include "shogi/notation.h"
+#include "text_utils.h"
+
+namespace quenlor {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// One yes/no question on the console: only "y" (trimmed, any case) is yes; end of input is no.
+bool ask(const std::string& prompt) {
+  std::printf("%s\n", prompt.c_str());
+  std::fflush(stdout);
+  std::string answer;
+  const console::ReadResult r = console::read_line(answer);
+  if (r == console::ReadResult::INTERRUPTED) throw FrameInterrupted{};
+  if (r == console::ReadResult::END_OF_INPUT) return false;
+  std::string lowered = trim(answer);
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lowered == "y";
+}
+
+std::string printable_ascii(const std::string& text) {
+  std::string out;
+  for (const unsigned char c : text) out += c >= 0x20 && c < 0x7F ? char(c) : '?';
+  return out;
+}
+
+Json read_resume_json(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw InputError("再開用ファイルを開けません: " + name);
+  std::ostringstream content;
+  content << in.rdbuf();
+  const std::string text = content.str();
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) throw InputError("再開用ファイルの先頭にBOMがあります: " + name);
+  if (!is_valid_utf8(text)) throw InputError("再開用ファイルが UTF-8 ではありません: " + name);
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    // The reader quotes the text it stopped at: keep its message printable.
+    throw InputError("再開用ファイルを JSON として読めません: " + name + ": " + printable_ascii(e.what()));
+  }
+}
+
+const Json* member(const Json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+bool same_text(const Json* v, const std::string& expected) { return v && v->is_string() && v->get<std::string>() == expected; }
+
+bool same_number(const Json* v, int64_t expected) {
+  if (!v || !v->is_number()) return false;
+  if (v->is_number_float()) return v->get<double>() == double(expected);
+  if (v->is_number_unsigned()) return expected >= 0 && v->get<uint64_t>() == uint64_t(expected);
+  return v->get<int64_t>() == expected;
+}
+
+// Fixed squares compare as sets; an absent member is the empty set.
+bool same_fixed(const Json* v, const std::vector<int>& fixed) {
+  if (!v) return fixed.empty();
+  if (!v->is_array()) return false;
+  std::set<int64_t> saved;
+  for (const Json& item : *v) {
+    if (!item.is_number_integer()) return false;
+    saved.insert(item.get<int64_t>());
+  }
+  return saved == std::set<int64_t>(fixed.begin(), fixed.end());
+}
+
+std::vector<Solution> rebuild_solutions(const Json* saved, const shogi::Position& start) {
+  std::vector<Solution> solutions;
+  if (!saved) return solutions;
+  const auto bad = [](const std::string& why) { return InputError("再開用ファイルの solutions が正しくありません: " + why); };
+  if (!saved->is_array()) throw bad("配列ではありません");
+  for (const Json& line : *saved) {
+    if (!line.is_array()) throw bad("解が配列ではありません");
+    shogi::Position board = start;
+    Solution moves;
+    for (const Json& usi : line) {
+      if (!usi.is_string()) throw bad("指し手が文字列ではありません");
+      shogi::Move m;
+      if (auto reason = shogi::parse_usi_move(board, usi.get<std::string>(), m))
+        throw bad("解 #" + std::to_string(solutions.size() + 1) + " の " + *reason);
+      board.make_move(m);
+      moves.push_back(m);
+    }
+    solutions.push_back(std::move(moves));
+  }
+  return solutions;
+}
+
+int64_t completed_first_moves(const Json& document) {
+  const Json* progress = member(document, "progress");
+  const Json* count = progress ? member(*progress, "completed_first_moves") : nullptr;
+  if (!count) return 0;
+  if (!count->is_number_integer() || count->get<int64_t>() < 0)
+    throw InputError("再開用ファイルの completed_first_moves が 0 以上の整数ではありません。");
+  return count->get<int64_t>();
+}
+
+}  // namespace
+
+ResumePoint resume_offer(const Problem& p) {
+  ResumePoint point;
+  const std::filesystem::path path = resume_path_for(p.problem_path);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return point;
+  const std::string name = path.filename().string();
+  if (!ask("再開用ファイル「" + name + "」があります。検討を再開しますか？（Y/N）")) {
+    out("最初から検討を行います。", 0, true, true);
+    return point;
+  }
+
+  const Json document = read_resume_json(path);
+  static const Json EMPTY = Json::object();
+  const Json* found = member(document, "problem");
+  const Json& problem = found ? *found : EMPTY;
+  const std::pair<const char*, bool> checks[] = {
+      {"start_sfen", same_text(member(problem, "start_sfen"), p.start_sfen)},
+      {"target_sfen", same_text(member(problem, "target_sfen"), p.target_sfen)},
+      {"max_depth", same_number(member(problem, "max_depth"), p.max_depth)},
+      {"limit", same_number(member(problem, "limit"), p.limit)},
+      {"margin", same_number(member(problem, "margin"), p.margin)},
+      {"fixed_pieces", same_fixed(member(problem, "fixed_pieces"), p.fixed_rfs)},
+  };
+  if (!std::all_of(std::begin(checks), std::end(checks), [](const auto& c) { return c.second; })) {
+    out("再開用ファイルの内容が入力ファイルと一致しません。", 0, true, true);
+    for (const auto& [key, same] : checks)
+      if (!same) out(std::string(key) + " 不一致", 0, true, true);
+    out("", 0, false, true);
+    throw InputError("");
+  }
+
+  point.first_move_index = completed_first_moves(document);
+  shogi::Position start;
+  start.set_sfen(p.start_sfen);
+  point.previous_solutions = rebuild_solutions(member(document, "solutions"), start);
+  if (int64_t(point.previous_solutions.size()) >= p.limit) {
+    out("すでに解数上限に到達しています。", 0, true, true);
+    throw InputError("");
+  }
+  out("再開用ファイルを使って検討を再開します。", 0, true, true);
+  return point;
+}
+
+void save_offer(const Problem& p, const SearchResult& result) {
+  if (!ask("再開用ファイルを出力しますか？（Y/N）")) return;
+  const std::filesystem::path path = resume_path_for(p.problem_path);
+  try {
+    save_resume_file(path, p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs,
+                     result.completed_first_moves, result.solutions);
+  } catch (const std::runtime_error& e) {
+    // Nothing was saved: say so plainly rather than report a save.
+    std::fprintf(stderr, "%s\n", e.what());
+    return;
+  }
+  out("再開用ファイルを保存しました：" + path.filename().string(), 0, true, true);
+}
+
+}  // namespace quenlor
