@@ -20,8 +20,14 @@ namespace {
 // The frame's content: the resume offer, the search and the report. An input error ends the
 // frame with one console line; the output file is closed whatever way it ends.
 void run_frame(Problem& problem) {
-  console::clear_interrupted();
-  console::interrupt_sets_flag();
+  // Inside the frame the interrupt key only raises a flag; outside it ends the process.
+  struct InterruptScope {
+    InterruptScope() {
+      console::clear_interrupted();
+      console::interrupt_sets_flag();
+    }
+    ~InterruptScope() { console::interrupt_ends_process(); }
+  } scope;
   try {
     const ResumePoint resume = resume_offer(problem);
     run_search_and_report(problem, resume.first_move_index, resume.previous_solutions);
@@ -31,7 +37,6 @@ void run_frame(Problem& problem) {
   } catch (const FrameInterrupted&) {
   } catch (const SearchNotStarted&) {
   }
-  console::interrupt_ends_process();
 }
 
 void close_output_file() {

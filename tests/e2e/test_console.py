@@ -65,3 +65,25 @@ def test_interrupt_during_setup_ends_the_process_at_once(ws):
     child.close()
     assert child.signalstatus == signal.SIGINT
     assert ws.output() == ""
+
+
+def test_fatal_fault_prints_the_call_stack(ws):
+    ready(ws)
+    child = spawn(ws)
+    child.expect_exact("Enterキーで終了します。")
+    os.kill(child.pid, signal.SIGSEGV)
+    child.expect_exact("Stack trace")
+    child.expect(pexpect.EOF)
+    child.close()
+    assert child.signalstatus == signal.SIGSEGV
+
+
+def test_huge_depth_allocates_nothing_up_front(ws):
+    # Black is mated at the start, so the search ends at once whatever the depth.
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
+    start = "4k4/9/9/9/9/9/4p4/4g4/4K4 b - 1"
+    ws.problem(target=start, max_depth="1000000000", extra=f"START_SFEN = {start}\n")
+    result = ws.run("--nowait")
+    assert result.returncode == 0
+    assert "検出解数：0" in result.stdout.decode().splitlines()
+    assert "総ノード数  ：0" in ws.output()
