@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -127,6 +128,15 @@ void out_file(std::string_view msg) {
   std::FILE* f = config::out_fp;
   if (std::fwrite(msg.data(), 1, msg.size(), f) != msg.size() || std::fputc('\n', f) == EOF || std::fflush(f) != 0)
     throw std::system_error(errno, std::generic_category(), "出力ファイルに書き込めません");
+}
+
+std::string local_time_text() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
 }
 
 std::string with_thousands_separators(uint64_t n) {

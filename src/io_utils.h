@@ -60,6 +60,9 @@ std::string pad_to(std::string_view s, int width);
 std::vector<std::string> get_boards_side_by_side(const shogi::Position& board_left, const shogi::Position& board_right,
                                                  std::string_view sep = "        ");
 
+// The local date and time as the log writes it: "2026-12-15 22:42:14".
+std::string local_time_text();
+
 // Decimal with a comma between groups of three digits: 1,000.
 std::string with_thousands_separators(uint64_t n);
 

@@ -14,15 +14,6 @@ namespace quenlor {
 
 namespace {
 
-std::string local_time_text() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
 std::string count(int64_t n) {
   return n < 0 ? "-" + with_thousands_separators(uint64_t(-n)) : with_thousands_separators(uint64_t(n));
 }

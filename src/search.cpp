@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
-#include <ctime>
 #include <deque>
 
 #include "board_utils.h"
@@ -105,14 +104,8 @@ struct Frame {
 };
 
 void print_progress(int64_t completed, int64_t total_first_moves, std::size_t solutions) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
   const auto percent = int64_t(double(completed) / double(total_first_moves) * 100.0);
-  out("\r[" + std::string(stamp) + "] " + std::to_string(percent) + "% 探索済（検出解数：" +
-          std::to_string(solutions) + "）",
+  out("\r[" + local_time_text() + "] " + std::to_string(percent) + "% 探索済（検出解数：" + std::to_string(solutions) + "）",
       1, true, false, true);
 }
 
