@@ -58,6 +58,7 @@ class RecencyMap {
     bool evicted = false;
     if (size_ >= limit_) {
       erase(oldest_);
+      prefetch_next_victims();
       evicted = true;
     }
     const Index e = allocate();
@@ -113,6 +114,15 @@ class RecencyMap {
     }
     entries_.emplace_back();
     return Index(entries_.size() - 1);
+  }
+
+  // A full map evicts its least recent entries in order, so the next victims are known: fetch
+  // the entry after next, and the index slot of the next one (its entry arrived last time).
+  void prefetch_next_victims() const {
+    if (oldest_ == NONE) return;
+    const Entry& next = entries_[std::size_t(oldest_)];
+    if (next.newer != NONE) __builtin_prefetch(&entries_[std::size_t(next.newer)]);
+    __builtin_prefetch(&slots_[home(hash32(next.key))]);
   }
 
   void link_newest(Index e) {
