@@ -337,32 +337,30 @@ CostPair corrected_need_moves_count(const shogi::Position& pos, const shogi::Pos
   }
   shogi::Bitboard untakeable = protected_sqs;
   for (const int rf : fixed_rfs) untakeable |= shogi::Bitboard::square(file_rank_to_sq(rf / 10, rf % 10));
-  const KindSet droppable_s = droppable_kinds(pos, 0), droppable_g = droppable_kinds(pos, 1);
-
   // A side whose plain sum uses every move it has cannot spare one to capture: the other side
   // may count a drop only for a kind it holds, or can take from a capturable piece.
+  const KindSet white_drops = takeable_kinds(pos, 0, untakeable) | droppable_kinds(pos, 1);
+  const KindSet black_drops = takeable_kinds(pos, 1, untakeable) | droppable_kinds(pos, 0);
   bool black_restricted = false, white_restricted = false;
   if (s == avail_s) {
-    g = restricted_sum(lists.white, takeable_kinds(pos, 0, untakeable) | droppable_g);
+    g = restricted_sum(lists.white, white_drops);
     white_restricted = true;
     if (g > avail_g) return {INF, INF};
   }
   if (g == avail_g) {
-    s = restricted_sum(lists.black, takeable_kinds(pos, 1, untakeable) | droppable_s);
+    s = restricted_sum(lists.black, black_drops);
     black_restricted = true;
     if (s > avail_s) return {INF, INF};
   }
   if (s == avail_s) {
-    g = restricted_sum(lists.white, takeable_kinds(pos, 0, untakeable) | droppable_g);
+    g = restricted_sum(lists.white, white_drops);
     white_restricted = true;
   }
 
   // The two-pawn penalty applies to a promoted pawn charged as a drop: under a restricted sum
   // that is so only when pawns may still be dropped (held or takeable).
-  const bool black_pawn_drops =
-      !black_restricted || ((takeable_kinds(pos, 1, untakeable) | droppable_s) & kind_bit(PAWN));
-  const bool white_pawn_drops =
-      !white_restricted || ((takeable_kinds(pos, 0, untakeable) | droppable_g) & kind_bit(PAWN));
+  const bool black_pawn_drops = !black_restricted || (black_drops & kind_bit(PAWN));
+  const bool white_pawn_drops = !white_restricted || (white_drops & kind_bit(PAWN));
   s += nifu_penalty_for_side(0, lists.black, pos, untakeable, black_pawn_drops);
   g += nifu_penalty_for_side(1, lists.white, pos, untakeable, white_pawn_drops);
   return {s, g};
