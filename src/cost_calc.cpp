@@ -6,6 +6,7 @@
 
 #include "board_utils.h"
 #include "movement_rules.h"
+#include "reach_tables.h"
 
 namespace quenlor {
 
@@ -169,51 +170,61 @@ std::optional<int> major_p_cost_formula(int piece, int src_sq, int dst_sq) {
 // Every count depends on the piece and the two squares alone, so the search reads it from a
 // table filled once from the formulas above: [piece code][destination][source], ABSENT where
 // the formula has no answer. A target square's costs from every source share two cache lines.
-constexpr uint8_t ABSENT = 255;
+int make_cost_formula(int piece, int sq) {
+  const auto owner = piece_owner(piece);
+  if (!owner) return ABSENT;
+  if (!is_promoted(piece)) return normalize_piece(piece) == KING ? UNREACHABLE : 1;
+  const int seen = seen_rank(*owner, sq_to_file_rank(sq).second);
+  const int black_code = piece % 16;
+  if (black_code == HORSE || black_code == DRAGON) return 2;
+  return black_code == PRO_SILVER ? std::max(2, seen - 2) : std::max(2, seen - 1);
+}
 
-struct ReachTables {
-  uint8_t unprom[shogi::PIECE_NB][81][81];
-  uint8_t minor[shogi::PIECE_NB][81][81];
-  uint8_t major[shogi::PIECE_NB][81][81];
-};
-
-const ReachTables& reach_tables() {
-  static const ReachTables* const tables = [] {
-    auto* t = new ReachTables;
-    auto fill = [](uint8_t (&table)[81][81], auto formula, int piece) {
-      for (int src = 0; src < 81; ++src)
-        for (int dst = 0; dst < 81; ++dst) {
-          const std::optional<int> v = formula(piece, src, dst);
-          table[dst][src] = v ? uint8_t(*v) : ABSENT;
-        }
-    };
-    for (int piece = 0; piece < shogi::PIECE_NB; ++piece) {
-      fill(t->unprom[piece], unprom_move_cost_formula, piece);
-      fill(t->minor[piece], minor_p_cost_formula, piece);
-      fill(t->major[piece], major_p_cost_formula, piece);
+ReachTables* build_formula_tables() {
+  auto* t = new ReachTables;
+  auto fill = [](uint8_t (&table)[81][81], auto formula, int piece) {
+    for (int src = 0; src < 81; ++src)
+      for (int dst = 0; dst < 81; ++dst) {
+        const std::optional<int> v = formula(piece, src, dst);
+        table[dst][src] = v ? uint8_t(*v) : ABSENT;
+      }
+  };
+  for (int piece = 0; piece < shogi::PIECE_NB; ++piece) {
+    fill(t->unprom[piece], unprom_move_cost_formula, piece);
+    fill(t->minor[piece], minor_p_cost_formula, piece);
+    fill(t->major[piece], major_p_cost_formula, piece);
+    for (int sq = 0; sq < 81; ++sq) {
+      const int make = make_cost_formula(piece, sq);
+      t->make[piece][sq] = uint8_t(make);
+      // The formulas take a drop barred from its file to cost one move more.
+      t->make_off_file[piece][sq] = make == ABSENT ? ABSENT : uint8_t(make + 1);
     }
-    return t;
-  }();
-  return *tables;
+  }
+  return t;
 }
 
 std::optional<int> from_table(uint8_t v) { return v == ABSENT ? std::nullopt : std::optional<int>(v); }
 
 }  // namespace
 
+const ReachTables& formula_reach_tables() {
+  static const ReachTables* const tables = build_formula_tables();
+  return *tables;
+}
+
 std::optional<int> unprom_move_cost(int piece, int src_sq, int dst_sq) {
   if (piece < 0 || piece >= shogi::PIECE_NB) return std::nullopt;
-  return from_table(reach_tables().unprom[piece][dst_sq][src_sq]);
+  return from_table(formula_reach_tables().unprom[piece][dst_sq][src_sq]);
 }
 
 std::optional<int> minor_p_cost(int piece, int src_sq, int dst_sq) {
   if (piece < 0 || piece >= shogi::PIECE_NB) return std::nullopt;
-  return from_table(reach_tables().minor[piece][dst_sq][src_sq]);
+  return from_table(formula_reach_tables().minor[piece][dst_sq][src_sq]);
 }
 
 std::optional<int> major_p_cost(int piece, int src_sq, int dst_sq) {
   if (piece < 0 || piece >= shogi::PIECE_NB) return std::nullopt;
-  return from_table(reach_tables().major[piece][dst_sq][src_sq]);
+  return from_table(formula_reach_tables().major[piece][dst_sq][src_sq]);
 }
 
 int64_t available_moves_for_side(int64_t remaining_moves, int next_to_move, int side) {
@@ -222,27 +233,25 @@ int64_t available_moves_for_side(int64_t remaining_moves, int next_to_move, int 
 }
 
 std::optional<CostPair> unprom_cost_w_pos(const shogi::Position& pos, int piece, int sq,
-                                          const PiecePositions& positions) {
+                                          const PiecePositions& positions, const ReachTables& tables) {
   if (!piece_owner(piece) || is_promoted(piece)) return std::nullopt;
   if (pos.piece_on(sq) == piece) return CostPair{0, 0};
-  const int make_cost = normalize_piece(piece) == KING ? UNREACHABLE : 1;
+  const int make_cost = tables.make[piece][sq];
   int move_cost = UNREACHABLE;
-  const auto& costs = reach_tables().unprom[piece][sq];
+  const auto& costs = tables.unprom[piece][sq];
   for (shogi::Bitboard from = positions.squares(piece); from;) move_cost = std::min<int>(move_cost, costs[from.pop_lsb()]);
   return CostPair{make_cost, move_cost};
 }
 
 std::optional<CostPair> prom_cost_w_pos(const shogi::Position& pos, int piece, int sq,
-                                        const PiecePositions& positions) {
+                                        const PiecePositions& positions, const ReachTables& tables) {
   const auto owner = piece_owner(piece);
   if (!owner || !is_promoted(piece)) return std::nullopt;
   if (pos.piece_on(sq) == piece) return CostPair{0, 0};
-  const int seen = seen_rank(*owner, sq_to_file_rank(sq).second);
   const int black_code = piece % 16;
   const bool major = black_code == HORSE || black_code == DRAGON;
-  const int make_cost = major ? 2 : black_code == PRO_SILVER ? std::max(2, seen - 2) : std::max(2, seen - 1);
+  const int make_cost = tables.make[piece][sq];
   int move_cost = UNREACHABLE;
-  const ReachTables& tables = reach_tables();
   for (const int candidate : {piece, unpromote(piece)}) {
     const auto& costs = major ? tables.major[candidate][sq] : tables.minor[candidate][sq];
     for (shogi::Bitboard from = positions.squares(candidate); from;) {
@@ -253,15 +262,29 @@ std::optional<CostPair> prom_cost_w_pos(const shogi::Position& pos, int piece, i
   return CostPair{make_cost, move_cost};
 }
 
+std::optional<CostPair> unprom_cost_w_pos(const shogi::Position& pos, int piece, int sq,
+                                          const PiecePositions& positions) {
+  return unprom_cost_w_pos(pos, piece, sq, positions, formula_reach_tables());
+}
+
+std::optional<CostPair> prom_cost_w_pos(const shogi::Position& pos, int piece, int sq,
+                                        const PiecePositions& positions) {
+  return prom_cost_w_pos(pos, piece, sq, positions, formula_reach_tables());
+}
+
 namespace {
 
-NeedLists need_moves_count(const shogi::Position& pos, const shogi::Position& target, const PiecePositions& positions) {
+// Each target square not yet holding its piece needs a piece whose own moves (or drop and
+// moves) end there, and one move moves one piece: the per-square least costs add up.
+NeedLists need_moves_count(const shogi::Position& pos, const shogi::Position& target, const PiecePositions& positions,
+                           const ReachTables& tables) {
   NeedLists lists;
   for (shogi::Bitboard squares = target.pieces(); squares;) {
     const int sq = squares.pop_lsb();
     const int p = target.piece_on(sq);
     if (pos.piece_on(sq) == p) continue;
-    const auto pair = is_promoted(p) ? prom_cost_w_pos(pos, p, sq, positions) : unprom_cost_w_pos(pos, p, sq, positions);
+    const auto pair = is_promoted(p) ? prom_cost_w_pos(pos, p, sq, positions, tables)
+                                     : unprom_cost_w_pos(pos, p, sq, positions, tables);
     if (!pair) continue;
     const int owner = *piece_owner(p);
     (owner == 0 ? lists.black : lists.white).push({p, owner, sq, pair->first, pair->second});
@@ -302,19 +325,17 @@ int restricted_sum(const PieceCostList& costs, KindSet drop_kinds) {
   return sum;
 }
 
-}  // namespace
-
-NeedLists need_moves_count(const shogi::Position& pos, const shogi::Position& target) {
-  return need_moves_count(pos, target, PiecePositions(pos));
-}
-
-int nifu_penalty_for_side(int side, const PieceCostList& costs, const shogi::Position& pos, shogi::Bitboard squares,
-                          bool drops_charged) {
+int nifu_penalty(int side, const PieceCostList& costs, const shogi::Position& pos, shogi::Bitboard squares,
+                 bool drops_charged, const BoundRules& rules) {
   if (!drops_charged) return 0;
   const int pro_pawn = side == 0 ? PRO_PAWN : PRO_PAWN + 16;
   uint32_t promoted_files = 0;
-  for (const PieceCost& c : costs)
-    if (c.piece == pro_pawn && c.make_cost < c.move_cost) promoted_files |= 1u << sq_to_file_rank(c.sq).first;
+  for (const PieceCost& c : costs) {
+    if (c.piece != pro_pawn || c.make_cost >= c.move_cost) continue;
+    // A proof needs the drop from another file to cost more, which the true counts decide.
+    if (rules.proven && rules.reach->make_off_file[c.piece][c.sq] <= c.make_cost) continue;
+    promoted_files |= 1u << sq_to_file_rank(c.sq).first;
+  }
   if (!promoted_files) return 0;
   uint32_t pawn_files = 0;
   for (shogi::Bitboard b = squares & pos.pieces(shogi::Color(side), shogi::PAWN); b;)
@@ -322,10 +343,28 @@ int nifu_penalty_for_side(int side, const PieceCostList& costs, const shogi::Pos
   return __builtin_popcount(promoted_files & pawn_files);
 }
 
+}  // namespace
+
+BoundRules default_bound_rules() { return {&formula_reach_tables(), false}; }
+
+NeedLists need_moves_count(const shogi::Position& pos, const shogi::Position& target) {
+  return need_moves_count(pos, target, PiecePositions(pos), formula_reach_tables());
+}
+
+int nifu_penalty_for_side(int side, const PieceCostList& costs, const shogi::Position& pos, shogi::Bitboard squares,
+                          bool drops_charged) {
+  return nifu_penalty(side, costs, pos, squares, drops_charged, default_bound_rules());
+}
+
 CostPair corrected_need_moves_count(const shogi::Position& pos, const shogi::Position& target, int64_t avail_s,
                                     int64_t avail_g, std::span<const int> fixed_rfs) {
+  return corrected_need_moves_count(pos, target, avail_s, avail_g, fixed_rfs, default_bound_rules());
+}
+
+CostPair corrected_need_moves_count(const shogi::Position& pos, const shogi::Position& target, int64_t avail_s,
+                                    int64_t avail_g, std::span<const int> fixed_rfs, const BoundRules& rules) {
   const PiecePositions positions(pos);
-  const NeedLists lists = need_moves_count(pos, target, positions);
+  const NeedLists lists = need_moves_count(pos, target, positions, *rules.reach);
   int s = plain_sum(lists.black);
   int g = plain_sum(lists.white);
   if (s > avail_s || g > avail_g) return {INF, INF};
@@ -339,6 +378,10 @@ CostPair corrected_need_moves_count(const shogi::Position& pos, const shogi::Pos
   for (const int rf : fixed_rfs) untakeable |= shogi::Bitboard::square(file_rank_to_sq(rf / 10, rf % 10));
   // A side whose plain sum uses every move it has cannot spare one to capture: the other side
   // may count a drop only for a kind it holds, or can take from a capturable piece.
+  // Why this holds: with no move to spare, every move of that side is one of a least-cost way
+  // to a target square, so the other side can capture only pieces it never moves and that
+  // stand off their target squares (a captured piece there would need a refill) and off fixed
+  // squares (no move lands on one).
   const KindSet white_drops = takeable_kinds(pos, 0, untakeable) | droppable_kinds(pos, 1);
   const KindSet black_drops = takeable_kinds(pos, 1, untakeable) | droppable_kinds(pos, 0);
   bool black_restricted = false, white_restricted = false;
@@ -359,10 +402,12 @@ CostPair corrected_need_moves_count(const shogi::Position& pos, const shogi::Pos
 
   // The two-pawn penalty applies to a promoted pawn charged as a drop: under a restricted sum
   // that is so only when pawns may still be dropped (held or takeable).
+  // Why it holds: the side's pawn in that file can neither leave it nor be taken without a
+  // refill move, so the drop moves to another file or the promoted pawn comes from the board.
   const bool black_pawn_drops = !black_restricted || (black_drops & kind_bit(PAWN));
   const bool white_pawn_drops = !white_restricted || (white_drops & kind_bit(PAWN));
-  s += nifu_penalty_for_side(0, lists.black, pos, untakeable, black_pawn_drops);
-  g += nifu_penalty_for_side(1, lists.white, pos, untakeable, white_pawn_drops);
+  s += nifu_penalty(0, lists.black, pos, untakeable, black_pawn_drops, rules);
+  g += nifu_penalty(1, lists.white, pos, untakeable, white_pawn_drops, rules);
   return {s, g};
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "shogi/bitboard.h"
+#include "reach_tables.h"
 #include "shogi/position.h"
 
 namespace quenlor {
@@ -81,10 +82,15 @@ inline PiecePositions build_piece_positions(const shogi::Position& pos) { return
 
 using CostPair = std::pair<int, int>;  // (make_cost, move_cost) or (need_s, need_g)
 
+// With the formula counts; the overloads take another set of reach tables.
 std::optional<CostPair> unprom_cost_w_pos(const shogi::Position& pos, int piece, int sq,
                                           const PiecePositions& positions);
 std::optional<CostPair> prom_cost_w_pos(const shogi::Position& pos, int piece, int sq,
                                         const PiecePositions& positions);
+std::optional<CostPair> unprom_cost_w_pos(const shogi::Position& pos, int piece, int sq,
+                                          const PiecePositions& positions, const ReachTables& tables);
+std::optional<CostPair> prom_cost_w_pos(const shogi::Position& pos, int piece, int sq,
+                                        const PiecePositions& positions, const ReachTables& tables);
 
 struct NeedLists {
   PieceCostList black;
@@ -99,8 +105,18 @@ NeedLists need_moves_count(const shogi::Position& pos, const shogi::Position& ta
 int nifu_penalty_for_side(int side, const PieceCostList& costs, const shogi::Position& pos, shogi::Bitboard squares,
                           bool drops_charged = true);
 
+// What the side bounds count with: the reach tables, and whether every rule must be a proof
+// (the two-pawn penalty then asks the tables whether a drop barred from its file costs more).
+struct BoundRules {
+  const ReachTables* reach;
+  bool proven;
+};
+BoundRules default_bound_rules();
+
 // The pair (need_s, need_g). `fixed_rfs` are file-rank numbers (76 = file 7, rank 6).
 CostPair corrected_need_moves_count(const shogi::Position& pos, const shogi::Position& target, int64_t avail_s,
                                     int64_t avail_g, std::span<const int> fixed_rfs);
+CostPair corrected_need_moves_count(const shogi::Position& pos, const shogi::Position& target, int64_t avail_s,
+                                    int64_t avail_g, std::span<const int> fixed_rfs, const BoundRules& rules);
 
 }  // namespace quenlor

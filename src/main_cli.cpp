@@ -22,7 +22,8 @@ constexpr const char* HELP =
     "  -o OUTPUT, --output OUTPUT\n"
     "                        出力ファイル名（省略時は config.txt の OUTPUT_FILE を使用）\n"
     "  --wait                終了時に Enter キー入力を待つ\n"
-    "  --nowait              終了時に Enter キー入力を待たない\n";
+    "  --nowait              終了時に Enter キー入力を待たない\n"
+    "  --complete            完全探索：解を取りこぼさない枝刈りだけで探索する\n";
 
 po::options_description option_set() {
   po::options_description options;
@@ -31,7 +32,8 @@ po::options_description option_set() {
       ("input,i", po::value<std::string>(), "input")
       ("output,o", po::value<std::string>(), "output")
       ("wait", "wait")
-      ("nowait", "nowait");
+      ("nowait", "nowait")
+      ("complete", "complete");
   return options;
 }
 
@@ -77,6 +79,7 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
     if (o.string_key == "input") cl.input = o.value.empty() ? "" : o.value.front();
     if (o.string_key == "output") cl.output = o.value.empty() ? "" : o.value.front();
     if (o.string_key == "nowait") cl.nowait = true;
+    if (o.string_key == "complete") cl.complete = true;
   }
   return cl;
 }

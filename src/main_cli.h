@@ -1,5 +1,5 @@
 #pragma once
-// The command line: -i/--input, -o/--output, --wait, --nowait and -h/--help. Long options may be
+// The command line: -i/--input, -o/--output, --wait, --nowait, --complete and -h/--help. Long options may be
 // shortened to any unambiguous prefix.
 
 #include <optional>
@@ -11,6 +11,7 @@ struct CommandLine {
   std::string input;   // empty when not given
   std::string output;  // empty when not given
   bool nowait = false;
+  bool complete = false;  // --complete: every cut a proof
 };
 
 // Parses argv. On help or an error prints what it must and returns no value with `exit_code`

@@ -42,6 +42,12 @@ void stop_if_interrupted() {
   if (console::interrupted()) throw FrameInterrupted{};
 }
 
+// Only a search that ran to its end proves that no other solution exists.
+std::string completeness_verdict(const SearchResult& result, int64_t limit) {
+  if (int64_t(result.solutions.size()) >= limit) return "解数上限で打ち切り：ほかにも解がある可能性があります。";
+  return "完全探索：解はこれですべてです。";
+}
+
 }  // namespace
 
 std::string elapsed_text(double seconds) {
@@ -88,9 +94,17 @@ void write_statistics(const SearchStats& s, int64_t max_depth, int64_t tt_memory
 void run_search_and_report(Problem& p, int64_t first_move_index, const std::vector<Solution>& previous) {
   const auto start_time = std::chrono::system_clock::now();
   out("探索中…", 1, true, false);
-  const SearchResult result = find_all_paths_to_target(p.start, p.target, p.max_depth, p.limit, p.fixed_rfs,
-                                                       p.tt_memory_mb, p.margin, first_move_index, previous,
-                                                       p.debug_usis);
+  SearchRequest request;
+  request.max_depth = p.max_depth;
+  request.limit = p.limit;
+  request.fixed_rfs = p.fixed_rfs;
+  request.tt_memory_mb = p.tt_memory_mb;
+  request.margin = p.margin;
+  request.mode = p.mode;
+  request.first_move_index = first_move_index;
+  request.previous_solutions = previous;
+  request.debug_usis = p.debug_usis;
+  const SearchResult result = find_all_paths_to_target(p.start, p.target, request);
   if (result.interrupted) {
     out("", 0, true, false);
     console::clear_interrupted();  // the search took this one; a new press at the prompt counts anew
@@ -103,6 +117,7 @@ void run_search_and_report(Problem& p, int64_t first_move_index, const std::vect
   stop_if_interrupted();
   out("", 0, true, false);
   out("検出解数：" + std::to_string(result.solutions.size()), 0, true, true);
+  if (p.mode == SearchMode::COMPLETE) out(completeness_verdict(result, p.limit), 0, true, true);
   out("処理時間：" + elapsed_text(elapsed), 1, true, true);
   stop_if_interrupted();
   write_statistics(result.stats, p.max_depth, p.tt_memory_mb, p.margin);

@@ -33,6 +33,13 @@ int64_t integer_setting(const Values& values, const std::string& key, int64_t fa
   return v ? parse_integer(*v, key) : fallback;
 }
 
+// 0 or absent: the default search; 1: the complete search.
+bool complete_search_setting(const Values& values) {
+  const int64_t v = integer_setting(values, "COMPLETE_SEARCH", 0);
+  if (v != 0 && v != 1) throw InputError("COMPLETE_SEARCH の値は 0 か 1 です: '" + std::to_string(v) + "'");
+  return v == 1;
+}
+
 const std::string& required(const Values& values, const std::string& key) {
   const std::string* v = find(values, key);
   if (!v) throw InputError("'" + key + "'");
@@ -57,6 +64,7 @@ void read_settings_and_problem(const CommandLine& cl, Problem& p, std::vector<in
   config::output_level = integer_setting(settings, "OUTPUT_LEVEL", 1);
   p.st_pos_output_mode = integer_setting(settings, "ST_POS_OUTPUT_MODE", 1);
   p.tt_memory_mb = integer_setting(settings, "TT_MEMORY_MB", 256);
+  p.mode = complete_search_setting(settings) || cl.complete ? SearchMode::COMPLETE : SearchMode::DEFAULT;
   const std::string* input_setting = find(settings, "INPUT_FILE");
   const std::string* output_setting = find(settings, "OUTPUT_FILE");
   const std::string input = !cl.input.empty() ? cl.input : input_setting ? *input_setting : "";
@@ -160,6 +168,10 @@ void write_header(const Problem& p) {
   out(header_diagram(p), 1, true, true);
   out("指定手数：" + std::to_string(p.max_depth), 0, true, true);
   out("解数上限：" + std::to_string(p.limit), 1, true, true);
+  if (p.mode == SearchMode::COMPLETE) {
+    out("探索モード：完全", 1, true, true);
+    out("完全探索モードでは MARGIN を使いません", 1, true, true);
+  }
   if (!p.display_fixed_rfs.empty()) {
     std::string list;
     for (const auto& [rf, text] : p.display_fixed_rfs) list += (list.empty() ? "" : "、") + text;

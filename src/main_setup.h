@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "main_cli.h"
+#include "search.h"
 #include "shogi/position.h"
 
 namespace quenlor {
@@ -30,6 +31,7 @@ struct Problem {
   int64_t max_depth = 0;
   int64_t limit = 0;        // clamped to 1..10
   int64_t margin = 0;       // at most 5
+  SearchMode mode = SearchMode::DEFAULT;
   std::vector<int> fixed_rfs;  // file-rank numbers, each once, in the order first written
   std::vector<std::pair<int, std::string>> display_fixed_rfs;  // e.g. (77, "先手77角")
   std::vector<std::string> debug_usis;

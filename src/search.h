@@ -42,13 +42,27 @@ struct SearchResult {
 // The interrupt key pressed before the search began its walk: the run frame ends at once.
 struct SearchNotStarted {};
 
+// The default search cuts by the documented rules, which may lose solutions; the complete
+// search cuts only where a proof says no solution is lost.
+enum class SearchMode { DEFAULT, COMPLETE };
+
+// Everything one search is asked: the problem's values, the mode and where to resume.
+struct SearchRequest {
+  int64_t max_depth = 0;
+  int64_t limit = 10;
+  std::vector<int> fixed_rfs;
+  int64_t tt_memory_mb = 256;
+  int64_t margin = 0;
+  SearchMode mode = SearchMode::DEFAULT;
+  int64_t first_move_index = 0;  // sorted first moves already searched
+  std::vector<Solution> previous_solutions;
+  std::vector<std::string> debug_usis;
+};
+
 // Searches on `start_board` itself (left at the target after LIMIT, at the start after a full
 // search) and may set the target's side to move. Throws InputError when the two positions do
 // not hold the same pieces, SearchNotStarted on an interrupt during the preparation.
-SearchResult find_all_paths_to_target(shogi::Position& start_board, shogi::Position& target_board, int64_t max_depth,
-                                      int64_t limit, std::span<const int> fixed_rfs, int64_t tt_memory_mb,
-                                      int64_t margin, int64_t first_move_index,
-                                      const std::vector<Solution>& previous_solutions,
-                                      const std::vector<std::string>& debug_usis);
+SearchResult find_all_paths_to_target(shogi::Position& start_board, shogi::Position& target_board,
+                                      const SearchRequest& request);
 
 }  // namespace quenlor

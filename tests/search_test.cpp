@@ -56,7 +56,15 @@ class SearchTest : public ::testing::Test {
   static SearchResult search(shogi::Position& start, shogi::Position& target, int64_t depth, int64_t limit = 10,
                              std::vector<int> fixed = {}, int64_t first = 0, std::vector<Solution> previous = {},
                              int64_t mb = 1, int64_t margin = 0) {
-    return find_all_paths_to_target(start, target, depth, limit, fixed, mb, margin, first, previous, {});
+    SearchRequest request;
+    request.max_depth = depth;
+    request.limit = limit;
+    request.fixed_rfs = std::move(fixed);
+    request.tt_memory_mb = mb;
+    request.margin = margin;
+    request.first_move_index = first;
+    request.previous_solutions = std::move(previous);
+    return find_all_paths_to_target(start, target, request);
   }
 };
 
@@ -291,7 +299,12 @@ TEST(SearchTraceTest, LabelsCountSideBoundPrunesFromDebugPositions) {
   config::out_fp = std::tmpfile();
   config::output_level = 1;
   ::testing::internal::CaptureStdout();
-  const SearchResult r = find_all_paths_to_target(start, target, max_depth, 10, {}, 1, 5, 0, {}, debug);
+  SearchRequest request;
+  request.max_depth = max_depth;
+  request.tt_memory_mb = 1;
+  request.margin = 5;
+  request.debug_usis = debug;
+  const SearchResult r = find_all_paths_to_target(start, target, request);
   ::testing::internal::GetCapturedStdout();
   std::rewind(config::out_fp);
   std::string text;

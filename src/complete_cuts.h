@@ -1,0 +1,67 @@
+#pragma once
+// The complete search's cuts, each a proof that no solution is lost: the failure table cuts
+// only at exactly the remaining depth of a recorded failure, and the side bounds count with
+// the true least reach counts on an empty board, with every rule kept only where it is a
+// lower bound.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "cost_calc.h"
+#include "descent_test.h"
+#include "exact_failure_table.h"
+#include "search.h"
+#include "search_tables.h"
+
+namespace quenlor {
+
+BoundRules complete_bound_rules();
+
+// The proven side bounds, computed afresh at each node: they cost less than a cache probe.
+class ProvenBound {
+ public:
+  ProvenBound(const shogi::Position& target, std::span<const int> fixed_rfs)
+      : target_(target), fixed_rfs_(fixed_rfs), rules_(complete_bound_rules()) {}
+
+  CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const {
+    return corrected_need_moves_count(child, target_, avail_s, avail_g, fixed_rfs_, rules_);
+  }
+
+ private:
+  const shogi::Position& target_;
+  std::span<const int> fixed_rfs_;
+  BoundRules rules_;
+};
+
+class CompleteCuts {
+ public:
+  // `table` may be shared with other searches of the same problem (threads, say).
+  CompleteCuts(const shogi::Position& target, const SearchRequest& request, const std::vector<uint64_t>& debug_path,
+               ExactFailureTable& table, SearchStats& stats)
+      : tt_(table), bound_(target, request.fixed_rfs), descent_(target, request.max_depth, debug_path, bound_, stats) {}
+
+  bool failed(uint64_t k, int64_t remain) { return tt_.failed(k, remain, counters_); }
+  void record_failure(uint64_t k, int64_t remain) { tt_.record(k, remain, counters_); }
+  bool prunes(const shogi::Position& child, int64_t d, uint64_t k) { return descent_.prunes(child, d, k); }
+  void prefetch(uint64_t k) const { tt_.prefetch(k); }
+
+  // This search's own counters; the size is what it left in the table.
+  void report(SearchStats& stats) const {
+    stats.tt_lookups = counters_.tt_lookups;
+    stats.tt_hits = counters_.tt_hits;
+    stats.tt_stores = counters_.tt_stores;
+    stats.tt_store_updates = counters_.tt_store_updates;
+    stats.tt_evictions = counters_.tt_evictions;
+    stats.tt_size = counters_.tt_stores - counters_.tt_evictions;
+    stats.tt_max_size = tt_.capacity();
+  }
+
+ private:
+  ExactFailureTable& tt_;
+  TableCounters counters_;
+  ProvenBound bound_;
+  DescentTest<ProvenBound> descent_;
+};
+
+}  // namespace quenlor

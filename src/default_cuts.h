@@ -1,0 +1,80 @@
+#pragma once
+// The default search's cuts: the recency-ordered failure table with its margin rule, and the
+// descent test over the formula bounds kept in the cost cache.
+
+#include <cassert>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "cost_calc.h"
+#include "descent_test.h"
+#include "search.h"
+#include "search_tables.h"
+
+namespace quenlor {
+
+// The side bounds by the formulas, through the cost cache.
+class CachedFormulaBound {
+ public:
+  CachedFormulaBound(const shogi::Position& target, std::span<const int> fixed_rfs, CostCache& cache,
+                     TableCounters& counters)
+      : target_(target), fixed_rfs_(fixed_rfs), cache_(cache), counters_(counters) {}
+
+  CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) {
+    const CostKey triple{child.key(), avail_s, avail_g};
+    if (const auto cached = cost_tt_get(cache_, triple, counters_)) {
+      // The triple holds all the bounds depend on within one search (debug builds check it).
+      assert(*cached == corrected_need_moves_count(child, target_, avail_s, avail_g, fixed_rfs_));
+      return *cached;
+    }
+    const CostPair need = corrected_need_moves_count(child, target_, avail_s, avail_g, fixed_rfs_);
+    cost_tt_store(cache_, triple, need);
+    return need;
+  }
+
+ private:
+  const shogi::Position& target_;
+  std::span<const int> fixed_rfs_;
+  CostCache& cache_;
+  TableCounters& counters_;
+};
+
+class DefaultCuts {
+ public:
+  DefaultCuts(const shogi::Position& target, const SearchRequest& request, const std::vector<uint64_t>& debug_path,
+              SearchStats& stats)
+      : sizes_(size_tables(request.tt_memory_mb)), margin_(request.margin), tt_(sizes_.tt_max_size),
+        cost_tt_(sizes_.cost_tt_max_size), bound_(target, request.fixed_rfs, cost_tt_, counters_),
+        descent_(target, request.max_depth, debug_path, bound_, stats) {}
+
+  // The position failed before with as many plies left, or with more beyond the margin.
+  bool failed(uint64_t k, int64_t remain) { return tt_hit(tt_, k, remain, counters_, margin_); }
+  void record_failure(uint64_t k, int64_t remain) { tt_store(tt_, k, remain, counters_); }
+  bool prunes(const shogi::Position& child, int64_t d, uint64_t k) { return descent_.prunes(child, d, k); }
+
+  void report(SearchStats& stats) const {
+    stats.tt_lookups = counters_.tt_lookups;
+    stats.tt_hits = counters_.tt_hits;
+    stats.tt_stores = counters_.tt_stores;
+    stats.tt_store_updates = counters_.tt_store_updates;
+    stats.tt_evictions = counters_.tt_evictions;
+    stats.tt_size = tt_.size();
+    stats.tt_max_size = sizes_.tt_max_size;
+    stats.cost_tt_lookups = counters_.cost_tt_lookups;
+    stats.cost_tt_hits = counters_.cost_tt_hits;
+    stats.cost_tt_size = cost_tt_.size();
+    stats.cost_tt_max_size = sizes_.cost_tt_max_size;
+  }
+
+ private:
+  TableSizes sizes_;
+  int64_t margin_;
+  FailureTable tt_;
+  CostCache cost_tt_;
+  TableCounters counters_;
+  CachedFormulaBound bound_;
+  DescentTest<CachedFormulaBound> descent_;
+};
+
+}  // namespace quenlor

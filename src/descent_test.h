@@ -1,0 +1,82 @@
+#pragma once
+// After each move: can both sides still reach the target in the plies left? The side bounds
+// come from a bound source (the default search's cached formulas, or the complete search's
+// proven bounds); then each side's hand must be able to change into the target's.
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cost_calc.h"
+#include "io_utils.h"
+#include "search.h"
+#include "shogi/notation.h"
+#include "shogi/position.h"
+
+namespace quenlor {
+
+// Bound: CostPair need(const Position& child, int64_t avail_s, int64_t avail_g).
+template <typename Bound>
+class DescentTest {
+ public:
+  DescentTest(const shogi::Position& target, int64_t max_depth, const std::vector<uint64_t>& debug_path, Bound& bound,
+              SearchStats& stats)
+      : target_(target), max_depth_(max_depth), debug_path_(debug_path), bound_(bound), stats_(stats) {}
+
+  // `child` is the position after a move taken from a frame of depth d whose key is k.
+  bool prunes(const shogi::Position& child, int64_t d, uint64_t k) {
+    const int64_t remain_child = max_depth_ - (d + 1);
+    const int next = child.side_to_move();
+    const int64_t avail_s = available_moves_for_side(remain_child, next, 0);
+    const int64_t avail_g = available_moves_for_side(remain_child, next, 1);
+    const auto [need_s, need_g] = bound_.need(child, avail_s, avail_g);
+    if (need_s > avail_s || need_g > avail_g) {
+      if (!debug_path_.empty()) trace(child, k, need_s, avail_s, need_g, avail_g);
+      return count(stats_.pruned_need_moves, d);
+    }
+    // Each capture adds one piece to a hand and each drop takes one away: a side needs at
+    // least one move per piece its hand must still gain or lose.
+    if (hand_distance(child, shogi::BLACK) > avail_s) return count(stats_.pruned_diff_hand_s, d);
+    if (hand_distance(child, shogi::WHITE) > avail_g) return count(stats_.pruned_diff_hand_g, d);
+    return false;
+  }
+
+ private:
+  bool count(int64_t& cause, int64_t d) {
+    ++cause;
+    if (int64_t(stats_.pruned_by_depth.size()) <= d) stats_.pruned_by_depth.resize(std::size_t(d) + 1);
+    ++stats_.pruned_by_depth[std::size_t(d)];
+    return true;
+  }
+
+  int64_t hand_distance(const shogi::Position& child, shogi::Color side) const {
+    int64_t sum = 0;
+    for (int k = 0; k < shogi::HAND_KIND_NB; ++k)
+      sum += std::abs(child.hand_count(side, shogi::HandKind(k)) - target_.hand_count(side, shogi::HandKind(k)));
+    return sum;
+  }
+
+  // A side-bound prune of a move made from a position of the known solution line.
+  void trace(const shogi::Position& child, uint64_t k, int64_t need_s, int64_t avail_s, int64_t need_g,
+             int64_t avail_g) {
+    for (std::size_t i = 0; i < debug_path_.size(); ++i) {
+      if (debug_path_[i] != k) continue;
+      out("手数計算の結果、" + std::to_string(i + 1) + "手目の局面が枝刈りされました。", 1, false, true);
+      out("need_s：" + std::to_string(need_s) + "、avail_s：" + std::to_string(avail_s), 1, false, true);
+      out("need_g：" + std::to_string(need_g) + "、avail_g：" + std::to_string(avail_g), 1, false, true);
+      out("", 1, false, true);
+      out(shogi::to_bod(child), 1, false, true);
+      out("----------", 1, false, true);
+    }
+  }
+
+  const shogi::Position& target_;
+  int64_t max_depth_;
+  const std::vector<uint64_t>& debug_path_;
+  Bound& bound_;
+  SearchStats& stats_;
+};
+
+}  // namespace quenlor
