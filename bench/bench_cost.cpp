@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "complete_cuts.h"
 #include "cost_calc.h"
 #include "shogi/movegen.h"
 
@@ -68,20 +69,25 @@ const Suite& suite() {
   return s;
 }
 
-void run(benchmark::State& state, const std::vector<Case>& cases) {
+void run(benchmark::State& state, const std::vector<Case>& cases, const quenlor::BoundRules& rules) {
   std::size_t i = 0;
   for (auto _ : state) {
     const Case& c = cases[i];
-    benchmark::DoNotOptimize(quenlor::corrected_need_moves_count(c.pos, *c.target, c.avail_s, c.avail_g, {}));
+    benchmark::DoNotOptimize(quenlor::corrected_need_moves_count(c.pos, *c.target, c.avail_s, c.avail_g, {}, rules));
     if (++i == cases.size()) i = 0;
   }
 }
 
-void BM_CorrectedNeedNearTarget(benchmark::State& state) { run(state, suite().near); }
-void BM_CorrectedNeedFarFromTarget(benchmark::State& state) { run(state, suite().far); }
+// The default search's formula bounds, and the complete search's proven bounds.
+void BM_CorrectedNeedNearTarget(benchmark::State& state) { run(state, suite().near, quenlor::default_bound_rules()); }
+void BM_CorrectedNeedFarFromTarget(benchmark::State& state) { run(state, suite().far, quenlor::default_bound_rules()); }
+void BM_ProvenNeedNearTarget(benchmark::State& state) { run(state, suite().near, quenlor::complete_bound_rules()); }
+void BM_ProvenNeedFarFromTarget(benchmark::State& state) { run(state, suite().far, quenlor::complete_bound_rules()); }
 
 BENCHMARK(BM_CorrectedNeedNearTarget);
 BENCHMARK(BM_CorrectedNeedFarFromTarget);
+BENCHMARK(BM_ProvenNeedNearTarget);
+BENCHMARK(BM_ProvenNeedFarFromTarget);
 
 }  // namespace
 
