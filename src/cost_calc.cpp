@@ -311,6 +311,8 @@ KindSet droppable_kinds(const shogi::Position& pos, int side) {
   return kinds;
 }
 
+// A target piece either arrives from the board (at least move_cost) or starts life in the hand
+// (at least make_cost, however the hand got it): the smaller of the two is a lower bound.
 int plain_sum(const PieceCostList& costs) {
   int sum = 0;
   for (const PieceCost& c : costs) sum += std::min(c.make_cost, c.move_cost);

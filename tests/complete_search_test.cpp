@@ -234,19 +234,15 @@ class CompleteSearchTest : public ::testing::Test {
   }
 };
 
-// Short problems, among them the patterns the default bounds overcount and targets met early:
-// the complete search finds exactly what plain enumeration finds.
+// Short problems where the default search loses solutions (the target met early, pieces whose
+// formula counts are too high): the complete search finds exactly what enumeration finds. The
+// search tests' brute-force table covers the complete search on the other small problems.
 TEST_F(CompleteSearchTest, EqualsBruteForce) {
   const struct {
     const char* start;
     std::vector<std::string> line;
   } cases[] = {
-      {INITIAL, {"7g7f", "3c3d", "8h2b+", "3a2b"}},
-      {INITIAL, {"7g7f", "3c3d", "8h2b+", "3a2b", "B*4e"}},
-      {INITIAL, {"2g2f", "8c8d", "2f2e", "8d8e", "2e2d"}},
-      {"lnsgkgsnl/1r5b1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL b - 3", {"8h2b+", "3a2b", "B*4e"}},
       {"4k4/9/9/9/9/9/9/9/4K4 b 2P 1", {"P*5e", "5a5b", "5e5d", "5b4b"}},
-      {"l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1", {"3i2h+", "2i2h", "6f3c"}},
       {"4k4/9/9/9/N8/9/9/9/4K4 b - 1", {"9e8c", "5a5b", "8c7a+", "5b5a"}},
       {"4k4/9/9/9/9/3b5/9/9/8K w - 1", {"6f7g+", "1i1h", "7g6g", "1h1i"}},
   };

@@ -87,7 +87,7 @@ TEST_F(SearchTest, FindsEveryOrderOfIndependentMoves) {
 }
 
 // Problems of 2 to 5 plies, with captures, drops and promotions, some from other positions:
-// the pruned search must find exactly what plain enumeration finds.
+// the pruned search, default and complete, must find exactly what plain enumeration finds.
 TEST_F(SearchTest, PrunedSearchEqualsBruteForce) {
   const struct {
     const char* start;
@@ -113,6 +113,16 @@ TEST_F(SearchTest, PrunedSearchEqualsBruteForce) {
     // plies now left, which is exact for problems this short.
     const SearchResult r = search(start, target, int64_t(c.line.size()), 10, {}, 0, {}, 1, 5);
     EXPECT_EQ(usi_set(r.solutions), expected) << c.start << " + " << c.line.size() << " plies";
+    // The complete search is exact whatever the problem: the same set, with or without a table.
+    for (const int64_t mb : {0, 1}) {
+      SearchRequest request;
+      request.max_depth = int64_t(c.line.size());
+      request.tt_memory_mb = mb;
+      request.mode = SearchMode::COMPLETE;
+      shogi::Position from = start;
+      const SearchResult complete = find_all_paths_to_target(from, target, request);
+      EXPECT_EQ(usi_set(complete.solutions), expected) << c.start << " + " << c.line.size() << " plies, complete";
+    }
     EXPECT_TRUE(expected.count(c.line));
   }
 }
