@@ -9,6 +9,7 @@
 
 #include "console.h"
 #include "errors.h"
+#include "file_io.h"
 #include "io_utils.h"
 #include "main_report.h"
 #include "shogi/notation.h"
@@ -41,11 +42,13 @@ std::string printable_ascii(const std::string& text) {
 
 Json read_resume_json(const std::filesystem::path& path) {
   const std::string name = path.filename().string();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InputError("再開用ファイルを開けません: " + name);
-  std::ostringstream content;
-  content << in.rdbuf();
-  const std::string text = content.str();
+  std::string text;
+  try {
+    text = read_file_bytes(path);
+  } catch (const FileError& e) {
+    throw InputError(std::string(e.opening ? "再開用ファイルを開けません: " : "再開用ファイルを読めません: ") + name + "（" +
+                     system_reason(e.err) + "）");
+  }
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) throw InputError("再開用ファイルの先頭にBOMがあります: " + name);
   if (!is_valid_utf8(text)) throw InputError("再開用ファイルが UTF-8 ではありません: " + name);
   try {

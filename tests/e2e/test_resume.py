@@ -70,6 +70,22 @@ def test_save_after_interrupt_writes_the_exact_layout(ws):
     assert ws.output().endswith("再開用ファイルを保存しました：problem_resume.json\n【中断終了】\n\n")
 
 
+def test_save_on_a_full_disk_gives_the_reason(ws):
+    # The temporary file links to /dev/full, where every write fails as on a full disk.
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
+    ws.problem(**LONG_PROBLEM)
+    os.symlink("/dev/full", ws.dir / "problem_resume.json.tmp")
+    child = spawn(ws, "--nowait")
+    interrupt_search(child)
+    child.expect_exact("再開用ファイルを出力しますか？（Y/N）")
+    child.sendline("y")
+    child.expect_exact(f"再開用ファイルを書けません: {ws.dir}/problem_resume.json.tmp（ディスクの空き容量が足りません）")
+    child.expect_exact("【中断終了】")
+    child.expect(pexpect.EOF)
+    assert not resume_file(ws).exists()
+    assert "再開用ファイルを保存しました" not in ws.output()
+
+
 def test_resume_counts_first_moves_from_the_start_after_a_second_interrupt(ws):
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
     ws.problem(**LONG_PROBLEM)
@@ -190,6 +206,14 @@ def test_unreadable_resume_file(ws, raw, solutions, progress, reason_start):
     assert last.startswith("入力値エラー: " + reason_start)
     assert result.returncode == 0
     assert "入力値エラー" not in ws.output() and resume_file(ws).exists()
+
+
+def test_a_directory_in_place_of_the_resume_file(ws):
+    resume_file(ws).mkdir()
+    result = run_with_answer(ws, "y\n")
+    assert result.stdout.decode().splitlines()[-1] == (
+        "入力値エラー: 再開用ファイルを読めません: problem_resume.json（ファイルではなくフォルダです）")
+    assert result.returncode == 0
 
 
 def test_interrupt_at_the_resume_prompt_ends_the_frame(ws):

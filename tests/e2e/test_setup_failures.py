@@ -74,6 +74,17 @@ def test_setup_failure(ws, problem, settings, expected):
     assert ws.output() == "earlier run\n"
 
 
+@pytest.mark.parametrize("name", ["config.txt", "problem.txt"])
+def test_a_directory_in_place_of_a_file_read_is_a_setup_failure(ws, name):
+    # Reading a directory must fail with the system's reason, never pass as an empty file.
+    if name != "config.txt":
+        ws.config(INPUT_FILE=name, OUTPUT_FILE="out.txt")
+    (ws.dir / name).mkdir()
+    result = ws.run("-i", name, "-o", "out.txt")
+    assert result.returncode == 1
+    assert result.stdout.decode() == f"設定エラー ファイルを読めません: {ws.dir}/{name}（ファイルではなくフォルダです）\n"
+
+
 def test_setup_failure_leaves_a_new_output_file_empty(ws):
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="new.txt")
     ws.write("problem.txt", "MAX_DEPTH = 4\n")
