@@ -74,15 +74,21 @@ def test_setup_failure(ws, problem, settings, expected):
     assert ws.output() == "earlier run\n"
 
 
-@pytest.mark.parametrize("name", ["config.txt", "problem.txt"])
-def test_a_directory_in_place_of_a_file_read_is_a_setup_failure(ws, name):
+@pytest.mark.parametrize("name,reason", [
+    ("config.txt", "ファイルを読めません: {dir}/config.txt（ファイルではなくフォルダです）"),
+    ("problem.txt", "ファイルを読めません: {dir}/problem.txt（ファイルではなくフォルダです）"),
+    ("out.txt", "出力ファイルを開けません: {dir}/out.txt（ファイルではなくフォルダです）"),
+])
+def test_a_directory_in_place_of_a_file_is_a_setup_failure(ws, name, reason):
     # Reading a directory must fail with the system's reason, never pass as an empty file.
-    if name != "config.txt":
-        ws.config(INPUT_FILE=name, OUTPUT_FILE="out.txt")
     (ws.dir / name).mkdir()
-    result = ws.run("-i", name, "-o", "out.txt")
+    if name != "config.txt":
+        ws.config()
+    if name != "problem.txt":
+        ws.problem()
+    result = ws.run("-i", "problem.txt", "-o", "out.txt")
     assert result.returncode == 1
-    assert result.stdout.decode() == f"設定エラー ファイルを読めません: {ws.dir}/{name}（ファイルではなくフォルダです）\n"
+    assert result.stdout.decode() == "設定エラー " + reason.format(dir=ws.dir) + "\n"
 
 
 def test_setup_failure_leaves_a_new_output_file_empty(ws):
