@@ -91,6 +91,18 @@ def test_a_directory_in_place_of_a_file_is_a_setup_failure(ws, name, reason):
     assert result.stdout.decode() == "設定エラー " + reason.format(dir=ws.dir) + "\n"
 
 
+@pytest.mark.parametrize("name", ["config.txt", "problem.txt"])
+def test_a_file_saved_as_utf8_gets_a_hint(ws, name):
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
+    ws.problem()
+    path = ws.dir / name
+    path.write_bytes("# 角交換の問題\n".encode() + path.read_bytes())
+    result = ws.run()
+    assert result.returncode == 1
+    assert result.stdout.decode() == (f"設定エラー Shift_JIS として読めない文字があります（1行目）: {path}"
+                                      "（UTF-8 で保存されているようです。Shift_JIS で保存してください）\n")
+
+
 def test_setup_failure_leaves_a_new_output_file_empty(ws):
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="new.txt")
     ws.write("problem.txt", "MAX_DEPTH = 4\n")
