@@ -28,8 +28,8 @@ std::string read_whole_file(const std::filesystem::path& path) {
   try {
     return read_file_bytes(path);
   } catch (const FileError& e) {
-    throw InputError(std::string(e.opening ? "ファイルを開けません: " : "ファイルを読めません: ") + path.string() + "（" +
-                     system_reason(e.err) + "）");
+    throw InputError(std::string(e.opening ? "ファイルを開けません: " : "ファイルを読めません: ") + path.string() +
+                     "（" + system_reason(e.err) + "）");
   }
 }
 
