@@ -2,7 +2,10 @@
 
 import json
 import os
+import pathlib
+import re
 import signal
+import time
 
 import pexpect
 import pytest
@@ -71,17 +74,49 @@ def interrupt_at_save_prompt(ws):
     return child
 
 
+def wait_for(condition):
+    for _ in range(1000):
+        if condition():
+            return
+        time.sleep(0.01)
+    pytest.fail("the program never reached the expected state")
+
+
+def proc_status(pid):
+    return (pathlib.Path("/proc") / str(pid) / "status").read_text()
+
+
+def is_stopped(pid):
+    return re.search(r"^State:\s+T", proc_status(pid), flags=re.M) is not None
+
+
+def interrupt_pending(pid):
+    masks = re.findall(r"^(?:SigPnd|ShdPnd):\s+([0-9a-f]+)", proc_status(pid), flags=re.M)
+    return any(int(mask, 16) & (1 << (signal.SIGINT - 1)) for mask in masks)
+
+
 def interrupt_in_preparation(ws):
-    # A debug line of a million moves keeps the search in its preparation (the keys along the
-    # line) for a while. Its first move is pruned at once, so the cycle that follows is never
-    # searched even if the key press came late.
+    # A debug line of many moves keeps the search in its preparation (the keys along the line)
+    # for a while. The program is stopped as soon as the search is announced: until it prints
+    # the debug path's length it is still preparing, and the key press is made to land there
+    # (pressed while it stands, taken when it goes on). A program that got past it is tried
+    # again. The line's first move is pruned at once, so its cycle is never searched.
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
-    line = ["1g1f", "1c1d"] + ["5i4h", "5a4b", "4h5i", "4b5a"] * 250000
+    line = ["1g1f", "1c1d"] + ["5i4h", "5a4b", "4h5i", "4b5a"] * 25000
     ws.problem(extra="DEBUG_SOL_START\n" + "\n".join(line) + "\nDEBUG_SOL_END\n")
-    child = spawn(ws)
-    child.expect_exact("探索中…")
-    child.sendintr()
-    return child
+    for _ in range(5):
+        child = spawn(ws)
+        child.expect_exact("探索中…")
+        os.kill(child.pid, signal.SIGSTOP)
+        wait_for(lambda: is_stopped(child.pid))
+        if child.expect([pexpect.TIMEOUT, "h_solの長さ"], timeout=0.2) == 1:
+            child.terminate(force=True)
+            continue
+        child.sendintr()
+        wait_for(lambda: interrupt_pending(child.pid))
+        os.kill(child.pid, signal.SIGCONT)
+        return child
+    pytest.fail("the program never stood in the search's preparation")
 
 
 def interrupt_in_report(ws):
