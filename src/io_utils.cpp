@@ -15,6 +15,7 @@
 
 #include "config.h"
 #include "errors.h"
+#include "file_io.h"
 #include "shogi/notation.h"
 #include "system_info.h"
 #include "text_utils.h"
@@ -24,16 +25,12 @@ namespace quenlor {
 namespace {
 
 std::string read_whole_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    const int err = errno;
-    std::string why = err == ENOENT ? "ファイルが存在しません" : err == EACCES ? "アクセスが拒否されました" : std::strerror(err);
-    throw InputError("ファイルを開けません: " + path.string() + "（" + why + "）");
+  try {
+    return read_file_bytes(path);
+  } catch (const FileError& e) {
+    throw InputError(std::string(e.opening ? "ファイルを開けません: " : "ファイルを読めません: ") + path.string() +
+                     "（" + system_reason(e.err) + "）");
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) throw InputError("ファイルを読めません: " + path.string());
-  return content.str();
 }
 
 std::vector<std::string> decoded_lines(const std::filesystem::path& path) {
@@ -102,16 +99,7 @@ void save_resume_file(const std::filesystem::path& resume_path, const std::strin
                    {"solutions", std::move(saved)}};
   const std::string text = document.dump(2);
 
-  std::filesystem::path temporary = resume_path;
-  temporary += ".tmp";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) throw std::runtime_error("再開用ファイルを書けません: " + temporary.string() + "（" + std::strerror(errno) + "）");
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) throw std::runtime_error("再開用ファイルを書けません: " + temporary.string());
-  std::error_code ec;
-  std::filesystem::rename(temporary, resume_path, ec);
-  if (ec) throw std::runtime_error("再開用ファイルを置き換えられません: " + resume_path.string() + "（" + ec.message() + "）");
+  replace_file_durably(resume_path, text, "再開用ファイル");
 }
 
 void out(std::string_view msg, int64_t level, bool console, bool file, bool overwrite) {

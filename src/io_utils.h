@@ -28,8 +28,9 @@ std::vector<std::string> load_debug_sol(const std::filesystem::path& path);
 // The problem path without its extension, then "_resume.json": prob.txt -> prob_resume.json.
 std::filesystem::path resume_path_for(const std::filesystem::path& problem_path);
 
-// Writes the resume file through "<path>.tmp" and one rename, so that an existing file is
-// never left half-written. Throws std::runtime_error when the file cannot be written.
+// Writes the resume file through "<path>.tmp", flushed to the disk, and one rename, so that an
+// existing file is never left half-written or empty. Throws std::runtime_error with the
+// system's reason when the file cannot be written.
 void save_resume_file(const std::filesystem::path& resume_path, const std::string& start_sfen,
                       const std::string& target_sfen, int64_t max_depth, int64_t limit, int64_t margin,
                       std::span<const int> fixed_rfs, int64_t completed_first_moves,

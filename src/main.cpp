@@ -26,7 +26,11 @@ void run_frame(Problem& problem) {
       console::clear_interrupted();
       console::interrupt_sets_flag();
     }
-    ~InterruptScope() { console::interrupt_ends_process(); }
+    ~InterruptScope() {
+      console::interrupt_ends_process();
+      // A press that ended the frame is spent: the end wait reads its line as usual.
+      console::clear_interrupted();
+    }
   } scope;
   try {
     const ResumePoint resume = resume_offer(problem);

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "console.h"
 #include "errors.h"
+#include "file_io.h"
 #include "io_utils.h"
 #include "main_report.h"
+#include "shogi/movegen.h"
 #include "shogi/notation.h"
 #include "text_utils.h"
 
@@ -41,11 +44,13 @@ std::string printable_ascii(const std::string& text) {
 
 Json read_resume_json(const std::filesystem::path& path) {
   const std::string name = path.filename().string();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InputError("再開用ファイルを開けません: " + name);
-  std::ostringstream content;
-  content << in.rdbuf();
-  const std::string text = content.str();
+  std::string text;
+  try {
+    text = read_file_bytes(path);
+  } catch (const FileError& e) {
+    throw InputError(std::string(e.opening ? "再開用ファイルを開けません: " : "再開用ファイルを読めません: ") + name +
+                     "（" + system_reason(e.err) + "）");
+  }
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) throw InputError("再開用ファイルの先頭にBOMがあります: " + name);
   if (!is_valid_utf8(text)) throw InputError("再開用ファイルが UTF-8 ではありません: " + name);
   try {
@@ -105,12 +110,46 @@ std::vector<Solution> rebuild_solutions(const Json* saved, const shogi::Position
   return solutions;
 }
 
-int64_t completed_first_moves(const Json& document) {
+// Every saved solution must be one the search itself could have found: exactly MAX_DEPTH moves,
+// ending where the search's key comparison finds the target, and each only once. Otherwise
+// the report would count what is no solution, or count one twice.
+void verify_saved_solutions(const std::vector<Solution>& solutions, const shogi::Position& start, const Problem& p) {
+  const auto bad = [](std::size_t n, const std::string& why) {
+    return InputError("再開用ファイルの solutions が正しくありません: 解 #" + std::to_string(n + 1) + " " + why);
+  };
+  std::map<std::vector<uint32_t>, std::size_t> seen;
+  for (std::size_t n = 0; n < solutions.size(); ++n) {
+    const Solution& moves = solutions[n];
+    if (int64_t(moves.size()) != p.max_depth)
+      throw bad(n, "の手数が " + std::to_string(moves.size()) + " 手です（MAX_DEPTH は " + std::to_string(p.max_depth) +
+                       " 手）");
+    shogi::Position board = start;
+    for (const shogi::Move m : moves) board.make_move(m);
+    // After exactly MAX_DEPTH plies the side to move is the one the search gives the target.
+    shogi::Position target = p.target;
+    target.set_side_to_move(board.side_to_move());
+    if (board.key() != target.key()) throw bad(n, "は指定局面に到達しません");
+    std::vector<uint32_t> raw;
+    for (const shogi::Move m : moves) raw.push_back(m.raw());
+    const auto [earlier, fresh] = seen.emplace(std::move(raw), n);
+    if (!fresh) throw bad(n, "は解 #" + std::to_string(earlier->second + 1) + " と同じです");
+  }
+}
+
+// The first moves already finished: at most all of the start position's legal moves.
+int64_t completed_first_moves(const Json& document, const shogi::Position& start) {
   const Json* progress = member(document, "progress");
   const Json* count = progress ? member(*progress, "completed_first_moves") : nullptr;
   if (!count) return 0;
-  if (!count->is_number_integer() || count->get<int64_t>() < 0)
-    throw InputError("再開用ファイルの completed_first_moves が 0 以上の整数ではありません。");
+  shogi::MoveList first_moves;
+  shogi::generate_legal_moves(start, first_moves);
+  const auto total = int64_t(first_moves.size());
+  const bool in_range = count->is_number_unsigned()  ? count->get<uint64_t>() <= uint64_t(total)
+                        : count->is_number_integer() ? count->get<int64_t>() >= 0 && count->get<int64_t>() <= total
+                                                     : false;
+  if (!in_range)
+    throw InputError("再開用ファイルの completed_first_moves が 0 から " + std::to_string(total) +
+                     " までの整数ではありません: " + count->dump());
   return count->get<int64_t>();
 }
 
@@ -147,10 +186,11 @@ ResumePoint resume_offer(const Problem& p) {
     throw InputError("");
   }
 
-  point.first_move_index = completed_first_moves(document);
   shogi::Position start;
   start.set_sfen(p.start_sfen);
+  point.first_move_index = completed_first_moves(document, start);
   point.previous_solutions = rebuild_solutions(member(document, "solutions"), start);
+  verify_saved_solutions(point.previous_solutions, start, p);
   if (int64_t(point.previous_solutions.size()) >= p.limit) {
     out("すでに解数上限に到達しています。", 0, true, true);
     throw InputError("");

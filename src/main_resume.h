@@ -16,7 +16,8 @@ struct ResumePoint {
 };
 
 // Asks whether to continue from an existing resume file. Throws InputError (unreadable file,
-// mismatch, limit already reached) and FrameInterrupted (interrupt key at the prompt).
+// mismatch, a saved solution or count the search could not have produced, limit already
+// reached) and FrameInterrupted (interrupt key at the prompt).
 ResumePoint resume_offer(const Problem& problem);
 
 // Asks whether to save the interrupted search's state. Throws FrameInterrupted.

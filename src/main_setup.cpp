@@ -10,6 +10,7 @@
 #include "board_utils.h"
 #include "config.h"
 #include "errors.h"
+#include "file_io.h"
 #include "io_utils.h"
 #include "shogi/notation.h"
 #include "text_utils.h"
@@ -52,7 +53,7 @@ void open_output_file(const std::filesystem::path& path) {
   std::FILE* f = std::fopen(path.c_str(), "ab");
   if (!f) {
     const int err = errno;
-    const std::string why = err == ENOENT ? "フォルダが存在しません" : err == EACCES ? "アクセスが拒否されました" : std::strerror(err);
+    const std::string why = err == ENOENT ? "フォルダが存在しません" : system_reason(err);
     throw InputError("出力ファイルを開けません: " + path.string() + "（" + why + "）");
   }
   config::out_fp = f;

@@ -153,6 +153,10 @@ SearchResult find_all_paths_to_target(shogi::Position& start_board, shogi::Posit
   std::vector<uint64_t> debug_path;
   if (!request.debug_usis.empty()) {
     debug_path = get_boards_hash_from_usi(start_board, request.debug_usis);
+    // The keys stop at the first move that cannot be played there: name it, or a typo in the
+    // problem file would only show as a short length.
+    if (const std::size_t n = debug_path.size(); n <= request.debug_usis.size())
+      out("デバッグ手順の" + std::to_string(n) + "手目を指せません: " + request.debug_usis[n - 1], 0, true, true);
     out("h_solの長さ：" + std::to_string(debug_path.size()), 0, true, true);
   }
 

@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <memory>
@@ -40,13 +41,22 @@ std::string decode_shift_jis(std::string_view bytes, const std::string& source) 
   std::string out;
   out.reserve(bytes.size() * 3 / 2);
   int line = 1;
+  std::size_t line_start = 0;
   auto fail = [&]() {
-    throw InputError("Shift_JIS として読めない文字があります（" + std::to_string(line) + "行目）: " + source);
+    std::string reason = "Shift_JIS として読めない文字があります（" + std::to_string(line) + "行目）: " + source;
+    // A line that reads as UTF-8 was most likely saved by an editor's default: say so.
+    const std::size_t line_end = std::min(bytes.find_first_of("\r\n", line_start), bytes.size());
+    if (is_valid_utf8(bytes.substr(line_start, line_end - line_start)))
+      reason += "（UTF-8 で保存されているようです。Shift_JIS で保存してください）";
+    throw InputError(reason);
   };
   for (std::size_t i = 0; i < bytes.size();) {
     const uint8_t b = uint8_t(bytes[i]);
     if (b < 0x80) {
-      if (b == '\n' || (b == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
+      if (b == '\n' || (b == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
+        ++line;
+        line_start = i + 1;
+      }
       out += char(b);
       ++i;
     } else if (b >= 0xA1 && b <= 0xDF) {  // half-width katakana

@@ -152,6 +152,30 @@ TEST(ShiftJisTest, DecodesStrictlyAndRejectsExtensions) {
   }
 }
 
+// A line that fails as Shift_JIS but reads as UTF-8 gets a hint about the encoding.
+TEST(ShiftJisTest, HintsAtUtf8OnlyWhenTheFailingLineIsUtf8) {
+  const std::string hint = "（UTF-8 で保存されているようです。Shift_JIS で保存してください）";
+  const struct {
+    const char* bytes;
+    const char* reason;
+    bool hinted;
+  } cases[] = {
+      {"# 問題\nMAX_DEPTH = 4\n", "（1行目）: p.txt", true},
+      {"MAX_DEPTH = 4\r\n# 角交換", "（2行目）: p.txt", true},
+      {"\xEF\xBB\xBFMAX_DEPTH = 4", "（1行目）: p.txt", true},          // a UTF-8 byte-order mark
+      {"# \x82\xa0\n# \x87\x40\n# 問題\n", "（2行目）: p.txt", false},  // a Shift_JIS extension
+  };
+  for (const auto& c : cases) {
+    try {
+      decode_shift_jis(c.bytes, "p.txt");
+      ADD_FAILURE() << c.bytes;
+    } catch (const InputError& e) {
+      const std::string expected = std::string("Shift_JIS として読めない文字があります") + c.reason;
+      EXPECT_EQ(e.what(), c.hinted ? expected + hint : expected) << c.bytes;
+    }
+  }
+}
+
 TEST(TextTest, LinesTrimAndIntegers) {
   EXPECT_EQ(split_lines("a\nb\r\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(split_lines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));

@@ -1,11 +1,16 @@
 """The end wait and the interrupt key, driven on a pseudo-terminal."""
 
+import json
 import os
+import pathlib
+import re
 import signal
+import time
 
 import pexpect
+import pytest
 
-from conftest import TARGET_4
+from conftest import INI_SFEN, TARGET_4
 
 
 def spawn(ws, *args):
@@ -42,6 +47,105 @@ def test_nowait_wins_over_wait(ws):
         result = ws.run(*args)
         assert result.returncode == 0
         assert "Enterキーで終了します。" not in result.stdout.decode()
+
+
+# Each scenario sets the workspace up, spawns the program (with the end wait) and presses the
+# interrupt key at one place inside the run frame; the frame must end there.
+def interrupt_at_resume_prompt(ws):
+    ready(ws)
+    resume = {"version": "1.0.1", "problem": {"start_sfen": INI_SFEN, "target_sfen": TARGET_4, "max_depth": 4,
+                                              "limit": 10, "margin": 0, "fixed_pieces": []}}
+    (ws.dir / "problem_resume.json").write_text(json.dumps(resume), encoding="utf-8")
+    child = spawn(ws)
+    child.expect_exact("検討を再開しますか？（Y/N）")
+    child.sendintr()
+    return child
+
+
+def interrupt_at_save_prompt(ws):
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
+    ws.problem(target=INI_SFEN, max_depth="31")
+    child = spawn(ws)
+    child.expect_exact("探索済")
+    child.expect_exact("探索済")
+    child.sendintr()
+    child.expect_exact("再開用ファイルを出力しますか？（Y/N）")
+    child.sendintr()
+    return child
+
+
+def wait_for(condition):
+    for _ in range(1000):
+        if condition():
+            return
+        time.sleep(0.01)
+    pytest.fail("the program never reached the expected state")
+
+
+def proc_status(pid):
+    return (pathlib.Path("/proc") / str(pid) / "status").read_text()
+
+
+def is_stopped(pid):
+    return re.search(r"^State:\s+T", proc_status(pid), flags=re.M) is not None
+
+
+def interrupt_pending(pid):
+    masks = re.findall(r"^(?:SigPnd|ShdPnd):\s+([0-9a-f]+)", proc_status(pid), flags=re.M)
+    return any(int(mask, 16) & (1 << (signal.SIGINT - 1)) for mask in masks)
+
+
+def interrupt_in_preparation(ws):
+    # A debug line of many moves keeps the search in its preparation (the keys along the line)
+    # for a while. The program is stopped as soon as the search is announced: until it prints
+    # the debug path's length it is still preparing, and the key press is made to land there
+    # (pressed while it stands, taken when it goes on). A program that got past it is tried
+    # again. The line's first move is pruned at once, so its cycle is never searched.
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
+    line = ["1g1f", "1c1d"] + ["5i4h", "5a4b", "4h5i", "4b5a"] * 25000
+    ws.problem(extra="DEBUG_SOL_START\n" + "\n".join(line) + "\nDEBUG_SOL_END\n")
+    for _ in range(5):
+        child = spawn(ws)
+        child.expect_exact("探索中…")
+        os.kill(child.pid, signal.SIGSTOP)
+        wait_for(lambda: is_stopped(child.pid))
+        if child.expect([pexpect.TIMEOUT, "h_solの長さ"], timeout=0.2) == 1:
+            child.terminate(force=True)
+            continue
+        child.sendintr()
+        wait_for(lambda: interrupt_pending(child.pid))
+        os.kill(child.pid, signal.SIGCONT)
+        return child
+    pytest.fail("the program never stood in the search's preparation")
+
+
+def interrupt_in_report(ws):
+    # Black is mated at the start, so the search ends at once; at level 2 the report then writes
+    # one statistics line per ply of a huge depth.
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt", OUTPUT_LEVEL="2")
+    start = "4k4/9/9/9/9/9/4p4/4g4/4K4 b - 1"
+    ws.problem(target=start, max_depth="1000000000", extra=f"START_SFEN = {start}\n")
+    child = spawn(ws)
+    child.expect_exact("処理時間：")
+    child.sendintr()
+    return child
+
+
+@pytest.mark.parametrize("scenario", [interrupt_at_resume_prompt, interrupt_at_save_prompt, interrupt_in_preparation,
+                                      interrupt_in_report])
+def test_end_wait_follows_an_interrupt_inside_the_frame(ws, scenario):
+    child = scenario(ws)
+    child.expect_exact("Enterキーで終了します。")
+    # Still waiting for its line half a second later.
+    assert child.expect([pexpect.TIMEOUT, pexpect.EOF], timeout=0.5) == 0
+    assert child.isalive()
+    child.sendline("")
+    child.expect(pexpect.EOF)
+    child.close()
+    assert child.exitstatus == 0
+    # The frame ended where the key was pressed: no report, no save, no end line.
+    text = ws.output()
+    assert "【終了】" not in text and "【中断終了】" not in text and "再開用ファイルを保存しました" not in text
 
 
 def test_interrupt_at_the_end_wait_ends_the_process(ws):

@@ -5,6 +5,7 @@ import re
 import signal
 
 import pexpect
+import pytest
 
 from conftest import INI_SFEN, TARGET_4
 
@@ -94,6 +95,24 @@ def test_debug_line_length_and_trace(ws):
     assert re.fullmatch(r"need_g：\d+、avail_g：\d+", lines[2])
     assert lines[3] == "" and lines[4].startswith("後手の持駒：")
     assert "----------" in lines[5:22]
+
+
+@pytest.mark.parametrize("moves,number,text", [
+    (["7g7f", "2f2e", "8h2b+"], 2, "2f2e"),       # no piece of white's on 2f
+    (["7g7f", "zzzz"], 2, "zzzz"),
+    (["7g7f", "3c3d", "# 角交換"], 3, "# 角交換"),  # comment lines inside the block are moves too
+    (["7g7f+"], 1, "7g7f+"),                       # no promotion outside the zone
+])
+def test_unusable_debug_move_is_named(ws, moves, number, text):
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
+    ws.problem(extra="DEBUG_SOL_START\n" + "\n".join(moves) + "\nDEBUG_SOL_END\n")
+    result = ws.run("--nowait")
+    expected = [f"デバッグ手順の{number}手目を指せません: {text}", f"h_solの長さ：{number}"]
+    console = result.stdout.decode().splitlines()
+    at = console.index(expected[0])
+    assert console[at:at + 2] == expected
+    assert "\n".join(expected) + "\n" in ws.output()
+    assert "検出解数：2" in console  # the debug line is only a diagnostic
 
 
 def test_interrupt_during_a_long_search(ws):

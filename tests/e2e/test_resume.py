@@ -70,6 +70,22 @@ def test_save_after_interrupt_writes_the_exact_layout(ws):
     assert ws.output().endswith("再開用ファイルを保存しました：problem_resume.json\n【中断終了】\n\n")
 
 
+def test_save_on_a_full_disk_gives_the_reason(ws):
+    # The temporary file links to /dev/full, where every write fails as on a full disk.
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
+    ws.problem(**LONG_PROBLEM)
+    os.symlink("/dev/full", ws.dir / "problem_resume.json.tmp")
+    child = spawn(ws, "--nowait")
+    interrupt_search(child)
+    child.expect_exact("再開用ファイルを出力しますか？（Y/N）")
+    child.sendline("y")
+    child.expect_exact(f"再開用ファイルを書けません: {ws.dir}/problem_resume.json.tmp（ディスクの空き容量が足りません）")
+    child.expect_exact("【中断終了】")
+    child.expect(pexpect.EOF)
+    assert not resume_file(ws).exists()
+    assert "再開用ファイルを保存しました" not in ws.output()
+
+
 def test_resume_counts_first_moves_from_the_start_after_a_second_interrupt(ws):
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
     ws.problem(**LONG_PROBLEM)
@@ -174,14 +190,30 @@ def test_resume_without_progress_or_solutions(ws):
     assert "再開用ファイルを使って検討を再開します。" in result.stdout.decode() and "検出解数：2" in result.stdout.decode()
 
 
+COMPLETED_RANGE = "再開用ファイルの completed_first_moves が 0 から 30 までの整数ではありません: "
+SOLUTIONS_BAD = "再開用ファイルの solutions が正しくありません: "
+SAVED_PROMOTED_4 = ["7g7f", "3c3d", "8h2b+", "3a2b"]
+
+
 @pytest.mark.parametrize("raw,solutions,progress,reason_start", [
     (b"{ not json", None, None, "再開用ファイルを JSON として読めません: problem_resume.json: "),
     (b"\xef\xbb\xbf{}", None, None, "再開用ファイルの先頭にBOMがあります: problem_resume.json"),
     (b'{"problem": {"start_sfen": "\xff"}}', None, None, "再開用ファイルが UTF-8 ではありません: problem_resume.json"),
-    (None, None, {"completed_first_moves": "x"}, "再開用ファイルの completed_first_moves が 0 以上の整数ではありません。"),
+    # The initial position has 30 first moves.
+    (None, None, {"completed_first_moves": "x"}, COMPLETED_RANGE + '"x"'),
+    (None, None, {"completed_first_moves": 31}, COMPLETED_RANGE + "31"),
+    (None, None, {"completed_first_moves": -1}, COMPLETED_RANGE + "-1"),
+    (None, None, {"completed_first_moves": 9223372036854775807}, COMPLETED_RANGE + "9223372036854775807"),
+    (None, None, {"completed_first_moves": 18446744073709551615}, COMPLETED_RANGE + "18446744073709551615"),
+    (None, None, {"completed_first_moves": 2.5}, COMPLETED_RANGE + "2.5"),
     (None, "x", None, "再開用ファイルの solutions が正しくありません: 配列ではありません"),
     (None, [["7g7f", 5]], None, "再開用ファイルの solutions が正しくありません: 指し手が文字列ではありません"),
     (None, [["7g7f", "7f7e"]], None, "再開用ファイルの solutions が正しくありません: 解 #1 の 合法手ではありません: 7f7e"),
+    (None, [["7g7f"]], None, SOLUTIONS_BAD + "解 #1 の手数が 1 手です（MAX_DEPTH は 4 手）"),
+    (None, [SAVED_4, []], None, SOLUTIONS_BAD + "解 #2 の手数が 0 手です（MAX_DEPTH は 4 手）"),
+    (None, [SAVED_4 + ["2g2f"]], None, SOLUTIONS_BAD + "解 #1 の手数が 5 手です（MAX_DEPTH は 4 手）"),
+    (None, [["7g7f", "3c3d", "2g2f", "8c8d"]], None, SOLUTIONS_BAD + "解 #1 は指定局面に到達しません"),
+    (None, [SAVED_4, SAVED_PROMOTED_4, SAVED_4], None, SOLUTIONS_BAD + "解 #3 は解 #1 と同じです"),
 ])
 def test_unreadable_resume_file(ws, raw, solutions, progress, reason_start):
     write_resume(ws, raw=raw, solutions=solutions, progress=progress)
@@ -190,6 +222,28 @@ def test_unreadable_resume_file(ws, raw, solutions, progress, reason_start):
     assert last.startswith("入力値エラー: " + reason_start)
     assert result.returncode == 0
     assert "入力値エラー" not in ws.output() and resume_file(ws).exists()
+
+
+@pytest.mark.parametrize("completed,solutions,target,found", [
+    (30, [SAVED_4], TARGET_4, 1),                        # every first move done: the saved solution only
+    (0, [SAVED_PROMOTED_4, SAVED_4], TARGET_4, 2),
+    # The target written with the other side to move: the search sets it by the parity of the
+    # depth, and so does the check of the saved solutions.
+    (0, [SAVED_4], TARGET_4.replace(" b ", " w "), 2),
+])
+def test_saved_solutions_and_counts_that_pass_the_checks(ws, completed, solutions, target, found):
+    write_resume(ws, problem={**BASE, "target_sfen": target}, progress={"completed_first_moves": completed},
+                 solutions=solutions)
+    lines = run_with_answer(ws, "y\n", target=target).stdout.decode().splitlines()
+    assert "再開用ファイルを使って検討を再開します。" in lines and f"検出解数：{found}" in lines
+
+
+def test_a_directory_in_place_of_the_resume_file(ws):
+    resume_file(ws).mkdir()
+    result = run_with_answer(ws, "y\n")
+    assert result.stdout.decode().splitlines()[-1] == (
+        "入力値エラー: 再開用ファイルを読めません: problem_resume.json（ファイルではなくフォルダです）")
+    assert result.returncode == 0
 
 
 def test_interrupt_at_the_resume_prompt_ends_the_frame(ws):

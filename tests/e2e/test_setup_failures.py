@@ -74,6 +74,35 @@ def test_setup_failure(ws, problem, settings, expected):
     assert ws.output() == "earlier run\n"
 
 
+@pytest.mark.parametrize("name,reason", [
+    ("config.txt", "ファイルを読めません: {dir}/config.txt（ファイルではなくフォルダです）"),
+    ("problem.txt", "ファイルを読めません: {dir}/problem.txt（ファイルではなくフォルダです）"),
+    ("out.txt", "出力ファイルを開けません: {dir}/out.txt（ファイルではなくフォルダです）"),
+])
+def test_a_directory_in_place_of_a_file_is_a_setup_failure(ws, name, reason):
+    # Reading a directory must fail with the system's reason, never pass as an empty file.
+    (ws.dir / name).mkdir()
+    if name != "config.txt":
+        ws.config()
+    if name != "problem.txt":
+        ws.problem()
+    result = ws.run("-i", "problem.txt", "-o", "out.txt")
+    assert result.returncode == 1
+    assert result.stdout.decode() == "設定エラー " + reason.format(dir=ws.dir) + "\n"
+
+
+@pytest.mark.parametrize("name", ["config.txt", "problem.txt"])
+def test_a_file_saved_as_utf8_gets_a_hint(ws, name):
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
+    ws.problem()
+    path = ws.dir / name
+    path.write_bytes("# 角交換の問題\n".encode() + path.read_bytes())
+    result = ws.run()
+    assert result.returncode == 1
+    assert result.stdout.decode() == (f"設定エラー Shift_JIS として読めない文字があります（1行目）: {path}"
+                                      "（UTF-8 で保存されているようです。Shift_JIS で保存してください）\n")
+
+
 def test_setup_failure_leaves_a_new_output_file_empty(ws):
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="new.txt")
     ws.write("problem.txt", "MAX_DEPTH = 4\n")

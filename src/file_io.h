@@ -1,0 +1,31 @@
+#pragma once
+// Whole-file reads and the one durable write the program makes, with the system's reason when
+// either fails. A read that fails is never taken for an empty file.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quenlor {
+
+// A failed file operation: `opening` tells an open that failed from a later read or write;
+// `err` is the system's error number.
+struct FileError {
+  bool opening;
+  int err;
+};
+
+// The system's reason for an error number, in the program's language where we know it.
+std::string system_reason(int err);
+
+// The whole content of a file. A directory, a file without read permission or a failed read
+// throws FileError.
+std::string read_file_bytes(const std::filesystem::path& path);
+
+// Replaces `path` with `text`: writes "<path>.tmp", flushes it to the disk, renames it over
+// `path` in one step and flushes the directory, so that neither a stop nor a power loss leaves
+// a half-written or empty file. Throws std::runtime_error naming `what` (the file's kind), the
+// file and the system's reason.
+void replace_file_durably(const std::filesystem::path& path, std::string_view text, const std::string& what);
+
+}  // namespace quenlor

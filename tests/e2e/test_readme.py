@@ -1,0 +1,77 @@
+"""The README's examples, run as written through the real binary, and the bundled samples'
+claims about their solutions."""
+
+import pathlib
+import re
+
+import pytest
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+README = (ROOT / "README.md").read_text(encoding="utf-8")
+FENCED = re.findall(r"^```[^\n]*\n(.*?)^```", README, flags=re.M | re.S)
+PROBLEM_EXAMPLES = [block for block in FENCED if re.search(r"^TARGET_SFEN = ", block, flags=re.M)]
+SAMPLES = sorted((ROOT / "examples").glob("sample_*.txt"))
+
+
+def run_problem(ws, problem_bytes, **settings):
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt", **settings)
+    ws.write("problem.txt", problem_bytes)
+    result = ws.run("--nowait")
+    return result, result.stdout.decode().splitlines()
+
+
+def solution_count(console):
+    counts = [line for line in console if line.startswith("検出解数：")]
+    assert len(counts) == 1, console
+    return int(counts[0].removeprefix("検出解数："))
+
+
+def test_the_readme_has_a_problem_example():
+    assert PROBLEM_EXAMPLES
+
+
+@pytest.mark.parametrize("block", PROBLEM_EXAMPLES)
+def test_readme_problem_example_runs_as_written(ws, block):
+    # Saved in Shift_JIS, as the README tells the user to.
+    result, console = run_problem(ws, block.encode("shift_jis"))
+    assert result.returncode == 0, console
+    assert not [line for line in console if "エラー" in line or "指せません" in line]
+    if "DEBUG_SOL_START" in block:
+        debug_moves = block.split("DEBUG_SOL_START\n")[1].split("DEBUG_SOL_END")[0].split()
+        assert f"h_solの長さ：{len(debug_moves) + 1}" in console
+    assert solution_count(console) == 2  # the README says: two solutions
+
+
+def test_readme_output_example_is_the_default_samples_output(ws):
+    # The block that follows "it ends like this": the tail of the output file of the default
+    # sample at level 1; times are whatever the clock said.
+    block = README.split("it ends like this:")[1].split("```")[1].removeprefix("\n")
+    expected = block.splitlines()
+    result, _ = run_problem(ws, (ROOT / "examples" / "sample_opening_4plies.txt").read_bytes(), OUTPUT_LEVEL="1")
+    assert result.returncode == 0
+    actual = ws.output().splitlines()
+    actual = actual[len(actual) - len(expected) - 1:-1]  # the run ends with an empty line
+    assert len(actual) == len(expected)
+    for have, want in zip(actual, expected):
+        if want.startswith("【終了】"):
+            assert re.fullmatch(r"【終了】\d{4}-\d\d-\d\d \d\d:\d\d:\d\d", have)
+        elif want.startswith("処理時間："):
+            assert re.fullmatch(r"処理時間：\d+時間\d+分\d+秒", have)
+        else:
+            assert have == want
+
+
+@pytest.mark.parametrize("sample", SAMPLES, ids=[s.name for s in SAMPLES])
+def test_sample_runs_and_keeps_its_word(ws, sample):
+    data = sample.read_bytes()
+    text = data.decode("shift_jis")
+    claim = re.search(r"解は(\d+)つ", text)
+    limit = int(re.search(r"^LIMIT = (\d+)", text, flags=re.M).group(1))
+    result, console = run_problem(ws, data)
+    assert result.returncode == 0
+    assert not [line for line in console if "エラー" in line or "指せません" in line]
+    count = solution_count(console)
+    assert count >= 1
+    if claim:
+        assert limit > int(claim.group(1)), "a count is only confirmed below the limit"
+        assert count == int(claim.group(1))

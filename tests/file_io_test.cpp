@@ -1,0 +1,74 @@
+#include "file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace quenlor {
+namespace {
+
+std::filesystem::path fresh_dir(const char* name) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string content_of(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(FileReadTest, ReadsEveryByteAndFailsOnWhatIsNoFile) {
+  const auto dir = fresh_dir("quenlor_read");
+  const std::string bytes("a\0b\r\n\x82\xa0", 7);
+  std::ofstream(dir / "f.bin", std::ios::binary) << bytes;
+  EXPECT_EQ(read_file_bytes(dir / "f.bin"), bytes);
+
+  const struct {
+    std::filesystem::path path;
+    bool opening;
+    int err;
+  } failures[] = {
+      {dir / "missing.txt", true, ENOENT}, {dir, false, EISDIR},  // a directory opens, and its first read fails
+  };
+  for (const auto& f : failures) {
+    try {
+      read_file_bytes(f.path);
+      ADD_FAILURE() << f.path << " read as a file";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.opening, f.opening) << f.path;
+      EXPECT_EQ(e.err, f.err) << f.path;
+    }
+  }
+}
+
+TEST(DurableWriteTest, ReplacesTheFileAndLeavesNoTemporary) {
+  const auto dir = fresh_dir("quenlor_write");
+  std::ofstream(dir / "r.json") << "old content";
+  replace_file_durably(dir / "r.json", "new", "再開用ファイル");
+  EXPECT_EQ(content_of(dir / "r.json"), "new");
+  EXPECT_FALSE(std::filesystem::exists(dir / "r.json.tmp"));
+}
+
+// A full disk: the temporary file is a link to /dev/full, where every write fails with ENOSPC.
+TEST(DurableWriteTest, FullDiskGivesTheReasonAndKeepsTheOldFile) {
+  const auto dir = fresh_dir("quenlor_full");
+  std::ofstream(dir / "r.json") << "old content";
+  std::filesystem::create_symlink("/dev/full", dir / "r.json.tmp");
+  try {
+    replace_file_durably(dir / "r.json", "new", "再開用ファイル");
+    FAIL() << "a write to a full disk succeeded";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(e.what(),
+              "再開用ファイルを書けません: " + (dir / "r.json.tmp").string() + "（ディスクの空き容量が足りません）");
+  }
+  EXPECT_EQ(content_of(dir / "r.json"), "old content");
+}
+
+}  // namespace
+}  // namespace quenlor
