@@ -80,13 +80,14 @@ std::filesystem::path resume_path_for(const std::filesystem::path& problem_path)
 void save_resume_file(const std::filesystem::path& resume_path, const std::string& start_sfen,
                       const std::string& target_sfen, int64_t max_depth, int64_t limit, int64_t margin,
                       std::span<const int> fixed_rfs, int64_t completed_first_moves,
-                      const std::vector<std::vector<shogi::Move>>& solutions) {
+                      const std::vector<std::vector<shogi::Move>>& solutions, bool complete_search) {
   using Json = nlohmann::ordered_json;
   std::vector<int> fixed(fixed_rfs.begin(), fixed_rfs.end());
   std::sort(fixed.begin(), fixed.end());
   Json problem = {{"start_sfen", start_sfen}, {"target_sfen", target_sfen}, {"max_depth", max_depth},
                   {"limit", limit},           {"margin", margin},           {"fixed_pieces", Json::array()}};
   for (const int rf : fixed) problem["fixed_pieces"].push_back(rf);
+  if (complete_search) problem["search_mode"] = "complete";
   Json saved = Json::array();
   for (const auto& solution : solutions) {
     Json moves = Json::array();

@@ -30,11 +30,12 @@ std::filesystem::path resume_path_for(const std::filesystem::path& problem_path)
 
 // Writes the resume file through "<path>.tmp", flushed to the disk, and one rename, so that an
 // existing file is never left half-written or empty. Throws std::runtime_error with the
-// system's reason when the file cannot be written.
+// system's reason when the file cannot be written. A complete search's file says so in the
+// problem's member "search_mode", so that neither search resumes from the other's progress.
 void save_resume_file(const std::filesystem::path& resume_path, const std::string& start_sfen,
                       const std::string& target_sfen, int64_t max_depth, int64_t limit, int64_t margin,
                       std::span<const int> fixed_rfs, int64_t completed_first_moves,
-                      const std::vector<std::vector<shogi::Move>>& solutions);
+                      const std::vector<std::vector<shogi::Move>>& solutions, bool complete_search = false);
 
 // ---- Output log ----
 

@@ -76,6 +76,12 @@ bool same_number(const Json* v, int64_t expected) {
   return v->get<int64_t>() == expected;
 }
 
+// Absent is the default search; a complete search writes "complete".
+bool same_mode(const Json* v, SearchMode mode) {
+  if (mode == SearchMode::COMPLETE) return v && v->is_string() && v->get<std::string>() == "complete";
+  return !v;
+}
+
 // Fixed squares compare as sets; an absent member is the empty set.
 bool same_fixed(const Json* v, const std::vector<int>& fixed) {
   if (!v) return fixed.empty();
@@ -177,6 +183,9 @@ ResumePoint resume_offer(const Problem& p) {
       {"limit", same_number(member(problem, "limit"), p.limit)},
       {"margin", same_number(member(problem, "margin"), p.margin)},
       {"fixed_pieces", same_fixed(member(problem, "fixed_pieces"), p.fixed_rfs)},
+      // The default search's finished first moves may have lost solutions: a complete search
+      // must not skip them, nor may a default run take a complete run's state as its own.
+      {"search_mode", same_mode(member(problem, "search_mode"), p.mode)},
   };
   if (!std::all_of(std::begin(checks), std::end(checks), [](const auto& c) { return c.second; })) {
     out("再開用ファイルの内容が入力ファイルと一致しません。", 0, true, true);
@@ -204,7 +213,7 @@ void save_offer(const Problem& p, const SearchResult& result) {
   const std::filesystem::path path = resume_path_for(p.problem_path);
   try {
     save_resume_file(path, p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs,
-                     result.completed_first_moves, result.solutions);
+                     result.completed_first_moves, result.solutions, p.mode == SearchMode::COMPLETE);
   } catch (const std::runtime_error& e) {
     // Nothing was saved: say so plainly rather than report a save.
     std::fprintf(stderr, "%s\n", e.what());

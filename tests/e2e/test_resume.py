@@ -276,3 +276,37 @@ def test_interrupt_or_end_of_input_at_the_save_prompt(ws):
     child.expect_exact("【中断終了】")
     child.expect(pexpect.EOF)
     assert not resume_file(ws).exists()
+
+
+@pytest.mark.parametrize("file_mode,complete,resumes", [
+    (None, False, True), ("complete", True, True),
+    (None, True, False), ("complete", False, False), ("default", True, False),
+])
+def test_search_mode_must_match(ws, file_mode, complete, resumes):
+    """A default search's finished first moves may hide lost solutions: the complete search
+    never skips them, and a default run never takes a complete run's state as its own."""
+    problem = dict(BASE)
+    if file_mode:
+        problem["search_mode"] = file_mode
+    write_resume(ws, problem=problem, solutions=[])
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt", COMPLETE_SEARCH="1" if complete else "0")
+    ws.problem()
+    lines = ws.run("--nowait", stdin=b"y\n").stdout.decode().splitlines()
+    if resumes:
+        assert "再開用ファイルを使って検討を再開します。" in lines
+    else:
+        at = lines.index("再開用ファイルの内容が入力ファイルと一致しません。")
+        assert lines[at:] == ["再開用ファイルの内容が入力ファイルと一致しません。", "search_mode 不一致", "入力値エラー: "]
+
+
+def test_complete_search_saves_its_mode(ws):
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt", COMPLETE_SEARCH="1")
+    ws.problem(**LONG_PROBLEM)
+    child = spawn(ws, "--nowait")
+    interrupt_search(child)
+    child.expect_exact("再開用ファイルを出力しますか？（Y/N）")
+    child.sendline("y")
+    child.expect_exact("【中断終了】")
+    child.expect(pexpect.EOF)
+    document = json.loads(resume_file(ws).read_bytes())
+    assert list(document["problem"])[-1] == "search_mode" and document["problem"]["search_mode"] == "complete"
