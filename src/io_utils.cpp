@@ -28,16 +28,16 @@ std::string read_whole_file(const std::filesystem::path& path) {
   if (!in) {
     const int err = errno;
     std::string why = err == ENOENT ? "ファイルが存在しません" : err == EACCES ? "アクセスが拒否されました" : std::strerror(err);
-    throw InputError("ファイルを開けません: " + path.string() + "（" + why + "）");
+    throw InputError("ファイルを開けません: " + printable_text(path.string()) + "（" + why + "）");
   }
   std::ostringstream content;
   content << in.rdbuf();
-  if (in.bad()) throw InputError("ファイルを読めません: " + path.string());
+  if (in.bad()) throw InputError("ファイルを読めません: " + printable_text(path.string()));
   return content.str();
 }
 
 std::vector<std::string> decoded_lines(const std::filesystem::path& path) {
-  return split_lines(decode_shift_jis(read_whole_file(path), path.string()));
+  return split_lines(decode_shift_jis(read_whole_file(path), printable_text(path.string())));
 }
 
 }  // namespace

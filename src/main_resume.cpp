@@ -40,7 +40,7 @@ std::string printable_ascii(const std::string& text) {
 }
 
 Json read_resume_json(const std::filesystem::path& path) {
-  const std::string name = path.filename().string();
+  const std::string name = printable_text(path.filename().string());
   std::ifstream in(path, std::ios::binary);
   if (!in) throw InputError("再開用ファイルを開けません: " + name);
   std::ostringstream content;
@@ -121,7 +121,7 @@ ResumePoint resume_offer(const Problem& p) {
   const std::filesystem::path path = resume_path_for(p.problem_path);
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return point;
-  const std::string name = path.filename().string();
+  const std::string name = printable_text(path.filename().string());
   if (!ask("再開用ファイル「" + name + "」があります。検討を再開しますか？（Y/N）")) {
     out("最初から検討を行います。", 0, true, true);
     return point;
@@ -170,7 +170,7 @@ void save_offer(const Problem& p, const SearchResult& result) {
     std::fprintf(stderr, "%s\n", e.what());
     return;
   }
-  out("再開用ファイルを保存しました：" + path.filename().string(), 0, true, true);
+  out("再開用ファイルを保存しました：" + printable_text(path.filename().string()), 0, true, true);
 }
 
 }  // namespace quenlor

@@ -5,6 +5,7 @@ import re
 import signal
 
 import pexpect
+import pytest
 
 from conftest import INI_SFEN, TARGET_4
 
@@ -65,6 +66,12 @@ def test_statistics_block_at_levels_2_and_3(ws):
     cost_lookups, nodes = value(block[23]), value(block[1])
     assert cost_lookups == nodes
     assert value(block[2]) + value(block[3]) + value(block[4]) == sum(value(line) for line in block[6:11])
+
+
+@pytest.mark.parametrize("memory,shown", [("-9223372036854775808", "-9,223,372,036,854,775,808"), ("-1", "-1")])
+def test_negative_memory_setting_is_printed_whole(ws, memory, shown):
+    _, file_lines = solve(ws, "2", TT_MEMORY_MB=memory)
+    assert f"メモリ上限  ：{shown} MB" in report_part(file_lines)
 
 
 def test_piece_count_mismatch_ends_the_frame_with_an_input_error(ws):
