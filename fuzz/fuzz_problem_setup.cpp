@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const auto& [rf, shown] : p.display_fixed_rfs)
     require(fuzz::is_showable(shown) && p.start.piece_on(file_rank_to_sq(rf / 10, rf % 10)) != 0,
             "a fixed square holds a piece and shows", shown);
-  for (const std::string& usi : p.debug_usis) require(fuzz::is_showable(usi), "debug lines are showable", usi);
+  // The debug lines are never shown, only read as moves along the known line.
   get_boards_hash_from_usi(p.start, p.debug_usis);
   return 0;
 }

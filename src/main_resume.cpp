@@ -50,8 +50,9 @@ Json read_resume_json(const std::filesystem::path& path) {
   if (!is_valid_utf8(text)) throw InputError("再開用ファイルが UTF-8 ではありません: " + name);
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // The reader quotes the text it stopped at: keep its message printable.
+  } catch (const Json::exception& e) {
+    // Malformed text, or a number too large for any type (1e400). The reader quotes the text
+    // it stopped at: keep its message printable.
     throw InputError("再開用ファイルを JSON として読めません: " + name + ": " + printable_ascii(e.what()));
   }
 }

@@ -82,3 +82,17 @@ def test_an_option_name_with_controls_is_escaped(ws):
     result = ws.run("--\x1b[2J")
     assert result.returncode == 2
     assert console_text(result).splitlines()[-1] == "quenlor: エラー: 不明なオプションです: --<U+001B>[2J"
+
+
+@pytest.mark.parametrize("number", ["1e400", "-1e400", "9" * 400])
+def test_a_number_beyond_any_type_in_the_resume_file_is_an_input_error(ws, number):
+    # Found by fuzzing: the JSON reader refuses such a number with an error of another kind
+    # than a syntax error, which ended the run as a failure to write instead.
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
+    ws.problem()
+    (ws.dir / "problem_resume.json").write_text('{"progress": {"completed_first_moves": %s}}' % number)
+    result = ws.run("--nowait", stdin=b"y\n")
+    assert result.returncode == 0
+    last = console_text(result).splitlines()[-1]
+    assert last.startswith("入力値エラー: 再開用ファイルを JSON として読めません: problem_resume.json: ")
+    assert "number overflow" in last
