@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-program-options-dev libicu-dev libbackward-cpp-dev libdw-dev nlohmann-json3-dev
   python3 python3-pytest python3-pexpect
+  clang libclang-rt-dev
 )
 
 missing=()

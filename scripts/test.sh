@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the release build with all tests (the slow perft counts
-# included), then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# included), then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then each fuzz target for a short fixed time on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +15,5 @@ ctest --preset release -j "$jobs"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
+
+bash scripts/fuzz.sh 30

@@ -28,20 +28,28 @@ std::string read_whole_file(const std::filesystem::path& path) {
   try {
     return read_file_bytes(path);
   } catch (const FileError& e) {
-    throw InputError(std::string(e.opening ? "ファイルを開けません: " : "ファイルを読めません: ") + path.string() +
-                     "（" + system_reason(e.err) + "）");
+    throw InputError(std::string(e.opening ? "ファイルを開けません: " : "ファイルを読めません: ") +
+                     printable_text(path.string()) + "（" + system_reason(e.err) + "）");
   }
 }
 
 std::vector<std::string> decoded_lines(const std::filesystem::path& path) {
-  return split_lines(decode_shift_jis(read_whole_file(path), path.string()));
+  return split_lines(decode_shift_jis(read_whole_file(path), printable_text(path.string())));
 }
 
 }  // namespace
 
 std::map<std::string, std::string> load_kv_file(const std::filesystem::path& path) {
+  return read_kv_lines(decoded_lines(path));
+}
+
+std::vector<std::string> load_debug_sol(const std::filesystem::path& path) {
+  return read_debug_sol_lines(decoded_lines(path));
+}
+
+std::map<std::string, std::string> read_kv_lines(const std::vector<std::string>& lines) {
   std::map<std::string, std::string> values;
-  for (const std::string& raw : decoded_lines(path)) {
+  for (const std::string& raw : lines) {
     const std::string line = trim(raw);
     if (line.empty() || line[0] == '#') continue;
     const std::size_t eq = line.find('=');
@@ -51,10 +59,10 @@ std::map<std::string, std::string> load_kv_file(const std::filesystem::path& pat
   return values;
 }
 
-std::vector<std::string> load_debug_sol(const std::filesystem::path& path) {
+std::vector<std::string> read_debug_sol_lines(const std::vector<std::string>& lines) {
   std::vector<std::string> moves;
   bool collecting = false;
-  for (const std::string& raw : decoded_lines(path)) {
+  for (const std::string& raw : lines) {
     const std::string line = trim(raw);
     if (line.empty()) continue;
     if (line == "DEBUG_SOL_START") {

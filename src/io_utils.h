@@ -23,6 +23,10 @@ std::map<std::string, std::string> load_kv_file(const std::filesystem::path& pat
 // The lines between "DEBUG_SOL_START" and "DEBUG_SOL_END" (trimmed, empty ones skipped).
 std::vector<std::string> load_debug_sol(const std::filesystem::path& path);
 
+// The same two readers on lines already decoded.
+std::map<std::string, std::string> read_kv_lines(const std::vector<std::string>& lines);
+std::vector<std::string> read_debug_sol_lines(const std::vector<std::string>& lines);
+
 // ---- Resume file ----
 
 // The problem path without its extension, then "_resume.json": prob.txt -> prob_resume.json.

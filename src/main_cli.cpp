@@ -2,6 +2,9 @@
 
 #include <boost/program_options.hpp>
 #include <cstdio>
+#include <vector>
+
+#include "text_utils.h"
 
 namespace quenlor {
 
@@ -38,14 +41,48 @@ po::options_description option_set() {
 }
 
 std::string error_text(const po::error& e) {
-  if (const auto* u = dynamic_cast<const po::unknown_option*>(&e)) return "不明なオプションです: " + u->get_option_name();
-  if (const auto* a = dynamic_cast<const po::ambiguous_option*>(&e)) return "オプションが曖昧です: " + a->get_option_name();
+  if (const auto* u = dynamic_cast<const po::unknown_option*>(&e))
+    return "不明なオプションです: " + printable_text(u->get_option_name());
+  if (const auto* a = dynamic_cast<const po::ambiguous_option*>(&e))
+    return "オプションが曖昧です: " + printable_text(a->get_option_name());
   if (const auto* s = dynamic_cast<const po::invalid_command_line_syntax*>(&e)) {
-    if (s->kind() == po::invalid_syntax::missing_parameter) return "オプションに値がありません: " + s->get_option_name();
-    if (s->kind() == po::invalid_syntax::extra_parameter) return "このオプションは値をとりません: " + s->get_option_name();
-    return "オプションの書き方が正しくありません: " + s->get_option_name();
+    const std::string name = printable_text(s->get_option_name());
+    if (s->kind() == po::invalid_syntax::missing_parameter) return "オプションに値がありません: " + name;
+    if (s->kind() == po::invalid_syntax::extra_parameter) return "このオプションは値をとりません: " + name;
+    return "オプションの書き方が正しくありません: " + name;
   }
-  return std::string("コマンドラインを解釈できません: ") + e.what();
+  return "コマンドラインを解釈できません: " + printable_text(e.what());
+}
+
+// The parser refuses "--output=" (an empty value after the "=") as a syntax error, yet takes
+// "--output ''". Spelling the first as the second lets an empty value mean "not given" in every
+// form. Options without a value keep their "=" and so their error; "--" ends the options.
+std::vector<std::string> with_empty_values_apart(int argc, const char* const* argv,
+                                                 const po::options_description& options) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") {
+      args.insert(args.end(), argv + i, argv + argc);
+      break;
+    }
+    if (arg.size() > 3 && arg.starts_with("--") && arg.back() == '=') {
+      const std::string name = arg.substr(2, arg.size() - 3);
+      const po::option_description* option = nullptr;
+      try {
+        option = options.find_nothrow(name, true);
+      } catch (const po::error&) {
+        // An ambiguous prefix: left for the parser to report.
+      }
+      if (option && option->semantic()->max_tokens() > 0) {
+        args.push_back("--" + name);
+        args.emplace_back();
+        continue;
+      }
+    }
+    args.push_back(arg);
+  }
+  return args;
 }
 
 }  // namespace
@@ -53,8 +90,9 @@ std::string error_text(const po::error& e) {
 std::optional<CommandLine> parse_command_line(int argc, const char* const* argv, int& exit_code) {
   po::parsed_options parsed(nullptr);
   try {
-    parsed = po::command_line_parser(argc, argv)
-                 .options(option_set())
+    const po::options_description options = option_set();
+    parsed = po::command_line_parser(with_empty_values_apart(argc, argv, options))
+                 .options(options)
                  .style(po::command_line_style::default_style)
                  .run();
   } catch (const po::error& e) {
@@ -67,7 +105,8 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
   for (const po::option& o : parsed.options) {
     if (o.position_key != -1 || o.unregistered) {
       const std::string arg = o.original_tokens.empty() ? "" : o.original_tokens.front();
-      std::fprintf(stderr, "%s\nquenlor: エラー: オプションではない引数は指定できません: %s\n", USAGE, arg.c_str());
+      std::fprintf(stderr, "%s\nquenlor: エラー: オプションではない引数は指定できません: %s\n", USAGE,
+                   printable_text(arg).c_str());
       exit_code = 2;
       return std::nullopt;
     }

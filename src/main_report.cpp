@@ -15,7 +15,8 @@ namespace quenlor {
 namespace {
 
 std::string count(int64_t n) {
-  return n < 0 ? "-" + with_thousands_separators(uint64_t(-n)) : with_thousands_separators(uint64_t(n));
+  // The magnitude in unsigned arithmetic: negating the smallest int64_t itself is undefined.
+  return n < 0 ? "-" + with_thousands_separators(0 - uint64_t(n)) : with_thousands_separators(uint64_t(n));
 }
 
 std::string two_decimals(double x) {

@@ -43,7 +43,7 @@ std::string printable_ascii(const std::string& text) {
 }
 
 Json read_resume_json(const std::filesystem::path& path) {
-  const std::string name = path.filename().string();
+  const std::string name = printable_text(path.filename().string());
   std::string text;
   try {
     text = read_file_bytes(path);
@@ -55,8 +55,9 @@ Json read_resume_json(const std::filesystem::path& path) {
   if (!is_valid_utf8(text)) throw InputError("再開用ファイルが UTF-8 ではありません: " + name);
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // The reader quotes the text it stopped at: keep its message printable.
+  } catch (const Json::exception& e) {
+    // Malformed text, or a number too large for any type (1e400). The reader quotes the text
+    // it stopped at: keep its message printable.
     throw InputError("再開用ファイルを JSON として読めません: " + name + ": " + printable_ascii(e.what()));
   }
 }
@@ -166,7 +167,7 @@ ResumePoint resume_offer(const Problem& p) {
   const std::filesystem::path path = resume_path_for(p.problem_path);
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return point;
-  const std::string name = path.filename().string();
+  const std::string name = printable_text(path.filename().string());
   if (!ask("再開用ファイル「" + name + "」があります。検討を再開しますか？（Y/N）")) {
     out("最初から検討を行います。", 0, true, true);
     return point;
@@ -219,7 +220,7 @@ void save_offer(const Problem& p, const SearchResult& result) {
     std::fprintf(stderr, "%s\n", e.what());
     return;
   }
-  out("再開用ファイルを保存しました：" + path.filename().string(), 0, true, true);
+  out("再開用ファイルを保存しました：" + printable_text(path.filename().string()), 0, true, true);
 }
 
 }  // namespace quenlor

@@ -54,7 +54,7 @@ void open_output_file(const std::filesystem::path& path) {
   if (!f) {
     const int err = errno;
     const std::string why = err == ENOENT ? "フォルダが存在しません" : system_reason(err);
-    throw InputError("出力ファイルを開けません: " + path.string() + "（" + why + "）");
+    throw InputError("出力ファイルを開けません: " + printable_text(path.string()) + "（" + why + "）");
   }
   config::out_fp = f;
 }
@@ -72,6 +72,10 @@ void read_settings_and_problem(const CommandLine& cl, Problem& p, std::vector<in
   const std::string output = !cl.output.empty() ? cl.output : output_setting ? *output_setting : "";
   if (input.empty()) throw InputError("入力ファイルが指定されていません。");
   if (output.empty()) throw InputError("出力ファイルが指定されていません。");
+  // Only a setting can hold a NUL (a command-line argument cannot), and no file name can.
+  for (const auto& [name, key] : {std::pair{&input, "INPUT_FILE"}, std::pair{&output, "OUTPUT_FILE"}})
+    if (name->find('\0') != std::string::npos)
+      throw InputError(std::string(key) + " のファイル名に NUL 文字があります: '" + printable_text(*name) + "'");
   p.problem_path = joined(input);
   open_output_file(joined(output));
 
@@ -93,7 +97,7 @@ void read_settings_and_problem(const CommandLine& cl, Problem& p, std::vector<in
     }
   }
 
-  const std::string path = p.problem_path.string();
+  const std::string path = printable_text(p.problem_path.string());
   if (p.target_sfen.empty()) throw InputError(path + " に TARGET_SFEN が設定されていません。");
   if (p.max_depth == 0) throw InputError(path + " に MAX_DEPTH が設定されていません。");
   if (p.max_depth < 0) throw InputError(path + " の MAX_DEPTH は 1 以上である必要があります。");
@@ -163,7 +167,7 @@ Problem set_up_run(const CommandLine& cl) {
 
 void write_header(const Problem& p) {
   out("【開始】Quenlor " + std::string(config::VERSION) + ", " + local_time_text(), 0, true, true);
-  out("入力ファイル：" + p.problem_path.string(), 1, false, true);
+  out("入力ファイル：" + printable_text(p.problem_path.string()), 1, false, true);
   out("開始局面：" + p.start.sfen(), 0, true, true);
   out("指定局面：" + p.target.sfen(), 0, true, true);
   out(header_diagram(p), 1, true, true);

@@ -2,34 +2,33 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
 
 #include "board_utils.h"
 #include "complete_cuts.h"
 #include "console.h"
 #include "default_cuts.h"
 #include "io_utils.h"
+#include "search_stack.h"
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
+#include "text_utils.h"
 #include "validation.h"
 
 namespace quenlor {
 
 namespace {
 
-// One level of the explicit stack; the stack index is the frame's depth.
-struct Frame {
-  std::size_t next = 0;   // place of the next move in the frame's list
-  std::size_t count = 0;  // moves in the list
-  bool found_solution = false;
-  shogi::Move move;  // the move that led here (none for the root)
-  shogi::Undo undo;
-};
-
 void print_progress(int64_t completed, int64_t total_first_moves, std::size_t solutions) {
   const auto percent = int64_t(double(completed) / double(total_first_moves) * 100.0);
   out("\r[" + local_time_text() + "] " + std::to_string(percent) + "% 探索済（検出解数：" + std::to_string(solutions) + "）",
       1, true, false, true);
+}
+
+void report_stack_full(int64_t depth, uint64_t cap_bytes) {
+  out("", 0, true, false);  // ends the progress line
+  out("探索の深さが" + with_thousands_separators(uint64_t(depth)) + "手に達し、探索スタックがメモリの上限（" +
+          with_thousands_separators(cap_bytes / 1048576) + " MB）を超えるため探索を中断しました。",
+      0, true, true);
 }
 
 shogi::Bitboard fixed_squares(std::span<const int> fixed_rfs) {
@@ -43,7 +42,7 @@ struct Walk {
   shogi::Position& pos;
   uint64_t target_hash;
   const SearchRequest& request;
-  std::deque<shogi::MoveList>& move_lists;  // [0] holds the first moves still to search
+  SearchStack& frames;  // depth 0 holds the first moves still to search
   int64_t total_first_moves;
   SearchResult& result;
 };
@@ -55,17 +54,15 @@ void walk(Walk& w, Cuts& cuts) {
   shogi::Position& pos = w.pos;
   const int64_t max_depth = w.request.max_depth;
   SearchResult& result = w.result;
-  std::deque<shogi::MoveList>& move_lists = w.move_lists;
+  SearchStack& frames = w.frames;
   const shogi::Bitboard fixed = fixed_squares(w.request.fixed_rfs);
-  std::vector<Frame> frames(1);
-  frames[0].count = move_lists[0].size();
   int64_t top = 0;  // depth of the top frame; -1 when the stack is empty
 
   auto pop = [&](bool found) {
-    Frame& f = frames[std::size_t(top)];
+    SearchStack::Frame& f = frames[top];
     if (top > 0) pos.unmake_move(f.move, f.undo);
     --top;
-    if (top >= 0) frames[std::size_t(top)].found_solution |= found;
+    if (top >= 0) frames[top].found_solution |= found;
   };
 
   if (w.total_first_moves > 0)
@@ -76,7 +73,7 @@ void walk(Walk& w, Cuts& cuts) {
       break;
     }
     const int64_t d = top;
-    Frame& frame = frames[std::size_t(d)];
+    SearchStack::Frame& frame = frames[d];
     const int64_t remain = max_depth - d;
     const uint64_t k = pos.key();
 
@@ -92,7 +89,7 @@ void walk(Walk& w, Cuts& cuts) {
       if (k == w.target_hash) {
         Solution path;
         path.reserve(std::size_t(max_depth));
-        for (int64_t i = 1; i <= d; ++i) path.push_back(frames[std::size_t(i)].move);
+        for (int64_t i = 1; i <= d; ++i) path.push_back(frames[i].move);
         if (std::find(result.solutions.begin(), result.solutions.end(), path) == result.solutions.end())
           result.solutions.push_back(std::move(path));
         found = true;
@@ -114,7 +111,7 @@ void walk(Walk& w, Cuts& cuts) {
       continue;
     }
 
-    const shogi::Move m = move_lists[std::size_t(d)][frame.next++];
+    const shogi::Move m = frames.take_next(frame);
     if (fixed && ((!m.is_drop() && fixed.test(m.from())) || fixed.test(m.to()))) continue;
 
     const shogi::Undo undo = pos.make_move(m);
@@ -125,12 +122,15 @@ void walk(Walk& w, Cuts& cuts) {
       continue;
     }
 
-    // Push the child's frame with its legal moves.
-    const std::size_t child = std::size_t(d + 1);
-    if (move_lists.size() <= child) move_lists.emplace_back();
-    if (frames.size() <= child) frames.emplace_back();
-    shogi::generate_legal_moves(pos, move_lists[child]);
-    frames[child] = Frame{0, move_lists[child].size(), false, m, undo};
+    // Push the child's frame with its legal moves; a stack at its memory cap ends the search as
+    // an interruption, so that the save offer keeps what was found.
+    if (!frames.push(d, pos, m, undo)) {
+      pos.unmake_move(m, undo);
+      --frame.next;
+      report_stack_full(d, frames.cap_bytes());
+      result.interrupted = true;
+      break;
+    }
     top = d + 1;
   }
   if (!result.interrupted && w.total_first_moves > 0) {
@@ -156,14 +156,12 @@ SearchResult find_all_paths_to_target(shogi::Position& start_board, shogi::Posit
     // The keys stop at the first move that cannot be played there: name it, or a typo in the
     // problem file would only show as a short length.
     if (const std::size_t n = debug_path.size(); n <= request.debug_usis.size())
-      out("デバッグ手順の" + std::to_string(n) + "手目を指せません: " + request.debug_usis[n - 1], 0, true, true);
+      out("デバッグ手順の" + std::to_string(n) + "手目を指せません: " + printable_text(request.debug_usis[n - 1]), 0, true, true);
     out("h_solの長さ：" + std::to_string(debug_path.size()), 0, true, true);
   }
 
-  // The first moves in the order of their USI text; deeper frames keep generation order. One
-  // move list per depth, reused by every frame of that depth; a deque keeps them in place as it
-  // grows with the depth reached.
-  std::deque<shogi::MoveList> move_lists(1);
+  // The first moves in the order of their USI text; deeper frames keep generation order.
+  SearchStack frames(SearchStack::default_cap());
   int64_t total_first_moves = 0;
   {
     shogi::MoveList legal;
@@ -172,11 +170,13 @@ SearchResult find_all_paths_to_target(shogi::Position& start_board, shogi::Posit
     for (const shogi::Move m : legal) sorted.emplace_back(shogi::to_usi(m), m);
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     total_first_moves = int64_t(sorted.size());
+    std::vector<shogi::Move> first_moves;
     for (int64_t i = std::max<int64_t>(request.first_move_index, 0); i < total_first_moves; ++i)
-      move_lists[0].push(sorted[std::size_t(i)].second);
+      first_moves.push_back(sorted[std::size_t(i)].second);
+    frames.set_root(first_moves);
   }
 
-  Walk w{start_board, target_board.key(), request, move_lists, total_first_moves, result};
+  Walk w{start_board, target_board.key(), request, frames, total_first_moves, result};
   switch (request.mode) {
     case SearchMode::DEFAULT: {
       DefaultCuts cuts(target_board, request, debug_path, result.stats);

@@ -1,6 +1,9 @@
 #include "system_info.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cmath>
@@ -63,6 +66,21 @@ SystemInfo read_system_info(double sample_seconds) {
     info.cpu_percent = std::round(percent * 10.0) / 10.0;
   }
   return info;
+}
+
+uint64_t memory_available_to_process() {
+  uint64_t available = meminfo_bytes("MemAvailable");
+  if (available == 0) available = UINT64_MAX;  // not told: no bound from the machine
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    // The first field of /proc/self/statm is the address space in use, in pages.
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0;
+    statm >> pages;
+    const uint64_t used = pages * uint64_t(sysconf(_SC_PAGESIZE));
+    available = std::min<uint64_t>(available, limit.rlim_cur > used ? limit.rlim_cur - used : 0);
+  }
+  return available;
 }
 
 }  // namespace quenlor

@@ -16,4 +16,9 @@ struct SystemInfo {
 // Memory first, then the processor usage sampled over `sample_seconds` (the call waits).
 SystemInfo read_system_info(double sample_seconds = 0.1);
 
+// The memory this process can still take: the machine's available memory, or less when the
+// process runs under an address-space limit (ulimit -v) that leaves it less room. UINT64_MAX
+// when the system tells neither.
+uint64_t memory_available_to_process();
+
 }  // namespace quenlor

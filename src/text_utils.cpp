@@ -130,15 +130,15 @@ int64_t parse_integer(std::string_view text, std::string_view what) {
   if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
   const bool well_formed =
       !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
-  if (!well_formed) throw InputError(std::string(what) + " の値が整数ではありません: '" + std::string(text) + "'");
+  if (!well_formed) throw InputError(std::string(what) + " の値が整数ではありません: '" + printable_text(text) + "'");
   // from_chars takes a leading minus but not a plus.
   std::string_view number = text[0] == '+' ? text.substr(1) : text;
   int64_t value = 0;
   const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (ec == std::errc::result_out_of_range)
-    throw InputError(std::string(what) + " の値が大きすぎます: '" + std::string(text) + "'");
+    throw InputError(std::string(what) + " の値が大きすぎます: '" + printable_text(text) + "'");
   if (ec != std::errc() || end != number.data() + number.size())
-    throw InputError(std::string(what) + " の値が整数ではありません: '" + std::string(text) + "'");
+    throw InputError(std::string(what) + " の値が整数ではありません: '" + printable_text(text) + "'");
   return value;
 }
 

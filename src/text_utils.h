@@ -7,7 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "shogi/printable.h"
+
 namespace quenlor {
+
+// Outside text quoted in a message: control characters and stray bytes escaped.
+using shogi::printable_text;
 
 // Decodes Shift_JIS (JIS X 0208, half-width katakana, ASCII) to UTF-8. Bytes below 0x80 are
 // ASCII as they stand (0x5C is a backslash). Malformed sequences and the code page 932

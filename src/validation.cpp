@@ -7,6 +7,7 @@
 #include "board_utils.h"
 #include "errors.h"
 #include "io_utils.h"
+#include "text_utils.h"
 
 namespace quenlor {
 
@@ -16,7 +17,7 @@ void validate_sfen_has_king(std::string_view sfen) {
   const auto white = std::count(board.begin(), board.end(), 'k');
   if (black == 1 && white == 1) return;
   throw InputError("双方ちょうど1枚の玉を含む必要があります。:\n先手=" + std::to_string(black) +
-                   ", 後手=" + std::to_string(white) + "\nsfen=" + std::string(sfen));
+                   ", 後手=" + std::to_string(white) + "\nsfen=" + printable_text(sfen));
 }
 
 std::pair<int, int> validate_two_digits(long long x) {

@@ -1,6 +1,7 @@
 #include "shogi/notation.h"
 
 #include "shogi/movegen.h"
+#include "shogi/printable.h"
 
 namespace shogi {
 
@@ -95,7 +96,7 @@ std::optional<std::string> parse_usi_move(const Position& pos, std::string_view 
   auto file_ok = [](char c) { return c >= '1' && c <= '9'; };
   auto rank_ok = [](char c) { return c >= 'a' && c <= 'i'; };
   auto square_at = [&](std::size_t i) { return make_square(text[i] - '0', text[i + 1] - 'a' + 1); };
-  const std::string malformed = "USI形式の指し手として読めません: " + std::string(text);
+  const std::string malformed = "USI形式の指し手として読めません: " + printable_text(text);
 
   bool drop = false, promote = false;
   Square from = SQ_NONE, to = SQ_NONE;
@@ -124,7 +125,7 @@ std::optional<std::string> parse_usi_move(const Position& pos, std::string_view 
       return std::nullopt;
     }
   }
-  return "合法手ではありません: " + std::string(text);
+  return "合法手ではありません: " + printable_text(text);
 }
 
 }  // namespace shogi

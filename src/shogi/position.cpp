@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "shogi/printable.h"
 #include "shogi/zobrist.h"
 
 namespace shogi {
@@ -76,13 +77,13 @@ std::optional<std::string> Position::set_sfen(std::string_view sfen) {
     if (is_blank(sfen[i])) { ++i; continue; }
     std::size_t j = i;
     while (j < sfen.size() && !is_blank(sfen[j])) ++j;
-    if (n == 5) return "SFENの項目が多すぎます: " + std::string(sfen);
+    if (n == 5) return "SFENの項目が多すぎます: " + printable_text(sfen);
     fields[n++] = sfen.substr(i, j - i);
     i = j;
   }
   if (n == 0) return std::string("SFENが空です。");
-  if (n < 3) return "SFENの項目が足りません（盤面 手番 持ち駒 [手数]）: " + std::string(sfen);
-  if (n > 4) return "SFENの項目が多すぎます: " + std::string(sfen);
+  if (n < 3) return "SFENの項目が足りません（盤面 手番 持ち駒 [手数]）: " + printable_text(sfen);
+  if (n > 4) return "SFENの項目が多すぎます: " + printable_text(sfen);
 
   Position pos;
 
@@ -90,23 +91,24 @@ std::optional<std::string> Position::set_sfen(std::string_view sfen) {
   const std::string_view board = fields[0];
   int rank = 1, file = 9;
   bool promoted = false;
-  for (char ch : board) {
+  for (std::size_t i = 0; i < board.size(); ++i) {
+    const char ch = board[i];
     if (ch == '/') {
-      if (promoted) return "盤面の'+'の後に駒がありません: " + std::string(board);
-      if (file != 0) return "盤面の" + std::to_string(rank) + "段目のマス数が9ではありません: " + std::string(board);
-      if (++rank > 9) return "盤面の段数が9を超えています: " + std::string(board);
+      if (promoted) return "盤面の'+'の後に駒がありません: " + printable_text(board);
+      if (file != 0) return "盤面の" + std::to_string(rank) + "段目のマス数が9ではありません: " + printable_text(board);
+      if (++rank > 9) return "盤面の段数が9を超えています: " + printable_text(board);
       file = 9;
     } else if (ch >= '1' && ch <= '9') {
-      if (promoted) return "盤面の'+'の後に駒がありません: " + std::string(board);
+      if (promoted) return "盤面の'+'の後に駒がありません: " + printable_text(board);
       file -= ch - '0';
-      if (file < 0) return "盤面の" + std::to_string(rank) + "段目のマス数が9を超えています: " + std::string(board);
+      if (file < 0) return "盤面の" + std::to_string(rank) + "段目のマス数が9を超えています: " + printable_text(board);
     } else if (ch == '+') {
-      if (promoted) return "盤面に'+'が続いています: " + std::string(board);
+      if (promoted) return "盤面に'+'が続いています: " + printable_text(board);
       promoted = true;
     } else {
       const PieceKind k = kind_from_letter(to_upper(ch));
-      if (k == NO_KIND) return std::string("盤面に読めない文字があります: '") + ch + "'";
-      if (file < 1) return "盤面の" + std::to_string(rank) + "段目のマス数が9を超えています: " + std::string(board);
+      if (k == NO_KIND) return "盤面に読めない文字があります: '" + printable_text(character_at(board, i)) + "'";
+      if (file < 1) return "盤面の" + std::to_string(rank) + "段目のマス数が9を超えています: " + printable_text(board);
       if (promoted && !can_promote_kind(k)) return std::string("成れない駒に'+'が付いています: +") + ch;
       const Color c = is_lower(ch) ? WHITE : BLACK;
       pos.put_piece(make_piece(c, promoted ? promote_kind(k) : k), make_square(file, rank));
@@ -114,13 +116,13 @@ std::optional<std::string> Position::set_sfen(std::string_view sfen) {
       --file;
     }
   }
-  if (promoted) return "盤面の'+'の後に駒がありません: " + std::string(board);
-  if (rank != 9 || file != 0) return "盤面が9段9筋になっていません: " + std::string(board);
+  if (promoted) return "盤面の'+'の後に駒がありません: " + printable_text(board);
+  if (rank != 9 || file != 0) return "盤面が9段9筋になっていません: " + printable_text(board);
 
   // Side to move.
   if (fields[1] == "b") pos.side_ = BLACK;
   else if (fields[1] == "w") pos.side_ = WHITE;
-  else return "手番は b か w である必要があります: " + std::string(fields[1]);
+  else return "手番は b か w である必要があります: " + printable_text(fields[1]);
   if (pos.side_ == WHITE) pos.board_key_ ^= zobrist::side();
 
   // Hands: "-" or a sequence of [count]letter.
@@ -128,28 +130,29 @@ std::optional<std::string> Position::set_sfen(std::string_view sfen) {
   if (hands != "-") {
     int count = 0;
     bool has_count = false;
-    for (char ch : hands) {
+    for (std::size_t i = 0; i < hands.size(); ++i) {
+      const char ch = hands[i];
       if (is_digit(ch)) {
-        if (!has_count && ch == '0') return "持ち駒の枚数が不正です: " + std::string(hands);
+        if (!has_count && ch == '0') return "持ち駒の枚数が不正です: " + printable_text(hands);
         count = count * 10 + (ch - '0');
         has_count = true;
-        if (count > 18) return "持ち駒の枚数が多すぎます: " + std::string(hands);
+        if (count > 18) return "持ち駒の枚数が多すぎます: " + printable_text(hands);
         continue;
       }
       const PieceKind k = kind_from_letter(to_upper(ch));
-      if (k == NO_KIND) return std::string("持ち駒に読めない文字があります: '") + ch + "'";
-      if (k == KING) return "持ち駒に玉は置けません: " + std::string(hands);
+      if (k == NO_KIND) return "持ち駒に読めない文字があります: '" + printable_text(character_at(hands, i)) + "'";
+      if (k == KING) return "持ち駒に玉は置けません: " + printable_text(hands);
       const Color c = is_lower(ch) ? WHITE : BLACK;
       const HandKind hk = hand_kind_of(k);
       const int add = has_count ? count : 1;
       if (pos.hands_[c].count(hk) + add > Hand::capacity(hk))
-        return std::string("持ち駒の") + KIND_NAME[k] + "が多すぎます: " + std::string(hands);
+        return std::string("持ち駒の") + KIND_NAME[k] + "が多すぎます: " + printable_text(hands);
       pos.hands_[c].add(hk, add);
       pos.hand_key_ += zobrist::hand(c, hk) * uint64_t(add);
       count = 0;
       has_count = false;
     }
-    if (has_count) return "持ち駒の枚数の後に駒がありません: " + std::string(hands);
+    if (has_count) return "持ち駒の枚数の後に駒がありません: " + printable_text(hands);
   }
 
   // Move number: optional, a positive integer.
@@ -158,7 +161,7 @@ std::optional<std::string> Position::set_sfen(std::string_view sfen) {
     int value = 0;
     const auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), value);
     if (ec != std::errc() || end != num.data() + num.size() || value < 1)
-      return "手数は正の整数である必要があります: " + std::string(num);
+      return "手数は正の整数である必要があります: " + printable_text(num);
     pos.move_number_ = value;
   }
 

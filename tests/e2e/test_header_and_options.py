@@ -100,6 +100,8 @@ def test_relative_input_is_found_beside_the_program(ws, tmp_path):
     ["-iproblem.txt", "-oout.txt", "--nowait"],
     ["--input=problem.txt", "--output=out.txt", "--nowait", "--wait"],
     ["-i", "", "-o", "", "--nowait"],  # empty values count as not given
+    ["--input=", "--output=", "--nowait"],
+    ["--in=", "--output", "", "--now"],
 ])
 def test_option_forms(ws, args):
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
@@ -116,6 +118,8 @@ def test_option_forms(ws, args):
     (["-i"], "オプションに値がありません: --input"),
     (["stray"], "オプションではない引数は指定できません: stray"),
     (["--nowait=1"], "このオプションは値をとりません: --nowait"),
+    (["--nowait="], "オプションの書き方が正しくありません: --nowait"),
+    (["--", "--input="], "オプションではない引数は指定できません: --input="),
 ])
 def test_command_line_errors(ws, args, error):
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")

@@ -68,6 +68,12 @@ def test_statistics_block_at_levels_2_and_3(ws):
     assert value(block[2]) + value(block[3]) + value(block[4]) == sum(value(line) for line in block[6:11])
 
 
+@pytest.mark.parametrize("memory,shown", [("-9223372036854775808", "-9,223,372,036,854,775,808"), ("-1", "-1")])
+def test_negative_memory_setting_is_printed_whole(ws, memory, shown):
+    _, file_lines = solve(ws, "2", TT_MEMORY_MB=memory)
+    assert f"メモリ上限  ：{shown} MB" in report_part(file_lines)
+
+
 def test_piece_count_mismatch_ends_the_frame_with_an_input_error(ws):
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
     ws.problem(target="lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSN1 b - 1", max_depth="2")

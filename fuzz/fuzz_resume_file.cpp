@@ -1,0 +1,89 @@
+// The resume offer on a hostile resume file, answered "y", for the four-ply sample problem:
+// it either refuses with a showable reason or resumes with solutions that replay as legal
+// moves, and whatever it writes to the output file is showable.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "errors.h"
+#include "fuzz_checks.h"
+#include "fuzz_workspace.h"
+#include "main_report.h"
+#include "main_resume.h"
+#include "shogi/notation.h"
+
+using namespace quenlor;
+using quenlor::fuzz::require;
+
+namespace {
+
+constexpr const char* PROBLEM =
+    "TARGET_SFEN = lnsgkg1nl/1r5s1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL b Bb 5\n"
+    "MAX_DEPTH = 4\nLIMIT = 10\nMARGIN = 0\n";
+
+const Problem& problem() {
+  static const Problem p = [] {
+    fuzz::make_workspace(PROBLEM);
+    Problem built = set_up_run(CommandLine{});
+    fuzz::close_output_file();
+    // The prompts go to standard output; libFuzzer reports on standard error.
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+    return built;
+  }();
+  return p;
+}
+
+// Standard input that holds the answer "y" and then ends.
+void answer_yes() {
+  int fds[2];
+  if (pipe(fds) != 0) std::abort();
+  if (write(fds[1], "y\n", 2) != 2) std::abort();
+  close(fds[1]);
+  dup2(fds[0], STDIN_FILENO);
+  close(fds[0]);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const Problem& p = problem();
+  fuzz::write_file(config::BASE_DIR / "problem_resume.json",
+                   std::string_view(reinterpret_cast<const char*>(data), size));
+  answer_yes();
+  char* log = nullptr;
+  std::size_t log_size = 0;
+  config::out_fp = open_memstream(&log, &log_size);
+
+  try {
+    const ResumePoint point = resume_offer(p);
+    require(point.first_move_index >= 0, "the first-move index is not negative");
+    for (const Solution& solution : point.previous_solutions) {
+      shogi::Position board;
+      board.set_sfen(p.start_sfen);
+      for (const shogi::Move m : solution) {
+        shogi::Move replayed;
+        require(!shogi::parse_usi_move(board, shogi::to_usi(m), replayed) && replayed == m,
+                "a resumed solution replays as legal moves", shogi::to_usi(m));
+        board.make_move(m);
+      }
+    }
+  } catch (const InputError& e) {
+    require(fuzz::is_showable(e.what()), "the refusal's reason is showable", e.what());
+  } catch (const FrameInterrupted&) {
+    fuzz::fail("no interrupt was given", "");
+  }
+  fuzz::close_output_file();
+  const std::string written(log, log_size);
+  std::free(log);
+  require(fuzz::is_showable(written, true), "the output file gets showable lines", written);
+  return 0;
+}
