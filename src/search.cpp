@@ -49,8 +49,9 @@ struct Walk {
 };
 
 // The depth-first walk. Cuts: failed(key, remain) and record_failure(key, remain) for the
-// failure table, prefetch(key) to start loading a key's failure-table slot, prunes(child, depth,
-// key) for the descent test.
+// failure table, prefetch(key) to start loading a key's failure-table slot; made(child, move,
+// undo, depth) after each move made from a frame of that depth, and prunes(child, depth, key),
+// the descent test.
 template <typename Cuts>
 void walk(Walk& w, Cuts& cuts) {
   shogi::Position& pos = w.pos;
@@ -119,6 +120,7 @@ void walk(Walk& w, Cuts& cuts) {
     if (fixed && ((!m.is_drop() && fixed.test(m.from())) || fixed.test(m.to()))) continue;
 
     const shogi::Undo undo = pos.make_move(m);
+    cuts.made(pos, m, undo, d);
     if (++result.stats.total_nodes % 100000 == 0)
       print_progress(result.completed_first_moves, w.total_first_moves, result.solutions.size());
     if (cuts.prunes(pos, d, k)) {
@@ -146,7 +148,7 @@ void walk(Walk& w, Cuts& cuts) {
 template <typename Cuts, typename... Tables>
 void walk_with(Walk& w, const shogi::Position& target, const SearchRequest& request,
                const std::vector<uint64_t>& debug_path, Tables&... tables) {
-  Cuts cuts(target, request, debug_path, tables..., w.result.stats);
+  Cuts cuts(w.pos, target, request, debug_path, tables..., w.result.stats);
   if (console::interrupted()) throw SearchNotStarted{};
   walk(w, cuts);
   cuts.report(w.result.stats);
