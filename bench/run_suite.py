@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Runs the proof-game benchmark suite on the built binary and prints, per problem: plies,
-solutions, total nodes, wall time, nodes per second and peak resident memory.
+solutions, total nodes, the search's wall time, the process's processor time, nodes per second
+of processor time (the figure that stays steady on a busy machine) and peak resident memory.
 
-usage: bench/run_suite.py [--bin build/quenlor] [--tt-mb 256] [--only NAME] [--timeout SECONDS]
+usage: bench/run_suite.py [--bin build/quenlor] [--tt-mb 256] [--level 3] [--only NAME] [--timeout SECONDS]
                           [--complete] [--set KEY=VALUE ...]
---set adds a line to config.txt (OUTPUT_LEVEL = 3 unless set); --complete is --set COMPLETE_SEARCH=1.
+--set adds a line to config.txt; --complete is --set COMPLETE_SEARCH=1.
 """
 
 import argparse
@@ -19,14 +20,16 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Smaller searches take less time than the program's start, so their rates say nothing.
+MEDIAN_MIN_NODES = 100_000
 
 
-def run_one(binary, problem, tt_mb, timeout, settings):
+def run_one(binary, problem, tt_mb, level, timeout, settings):
     with tempfile.TemporaryDirectory() as tmp:
         exe = os.path.join(tmp, "quenlor")
         shutil.copy(binary, exe)
         with open(os.path.join(tmp, "config.txt"), "w") as f:
-            values = {"OUTPUT_LEVEL": "3", "TT_MEMORY_MB": str(tt_mb), "OUTPUT_FILE": "out.txt", **settings}
+            values = {"OUTPUT_LEVEL": str(level), "TT_MEMORY_MB": str(tt_mb), "OUTPUT_FILE": "out.txt", **settings}
             f.write("".join(f"{key} = {value}\n" for key, value in values.items()))
         # The search's own time: from "探索中…" on the console to the end of the process.
         proc = subprocess.Popen([exe, "--nowait", "-i", problem], cwd=tmp, stdin=subprocess.DEVNULL,
@@ -57,6 +60,7 @@ def run_one(binary, problem, tt_mb, timeout, settings):
         "solutions": int(solutions.group(1)) if solutions else None,
         "nodes": int(nodes.group(1).replace(",", "")) if nodes else None,
         "seconds": seconds,
+        "cpu_seconds": usage.ru_utime + usage.ru_stime,
         "rss_mb": usage.ru_maxrss / 1024,
         "interrupted": "【中断終了】" in text,
     }
@@ -66,6 +70,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bin", default=os.path.join(HERE, "..", "build", "quenlor"))
     parser.add_argument("--tt-mb", type=int, default=256)
+    parser.add_argument("--level", type=int, default=3, help="OUTPUT_LEVEL (3 counts the cost cache)")
     parser.add_argument("--only", default="")
     parser.add_argument("--timeout", type=float, default=600)
     parser.add_argument("--complete", action="store_true")
@@ -76,20 +81,23 @@ def main():
         settings["COMPLETE_SEARCH"] = "1"
     folder = os.path.join(HERE, "problems")
     names = sorted(n for n in os.listdir(folder) if n.endswith(".txt") and args.only in n)
-    print(f"{'problem':28} {'plies':>5} {'sols':>4} {'nodes':>12} {'time s':>8} {'nodes/s':>11} {'peak MB':>8}")
+    print(f"{'problem':28} {'plies':>5} {'sols':>4} {'nodes':>12} {'time s':>8} {'cpu s':>8} {'nodes/cpu s':>11} "
+          f"{'peak MB':>8}")
     rates = []
     for name in names:
-        r = run_one(os.path.abspath(args.bin), os.path.join(folder, name), args.tt_mb, args.timeout, settings)
+        r = run_one(os.path.abspath(args.bin), os.path.join(folder, name), args.tt_mb, args.level, args.timeout,
+                    settings)
         if r["interrupted"] or r["nodes"] is None:
             print(f"{name[:-4]:28} {r['plies']:>5}  (stopped after {args.timeout:.0f} s)")
             continue
-        rate = r["nodes"] / r["seconds"] if r["seconds"] > 0 else 0
-        rates.append(rate)
+        rate = r["nodes"] / r["cpu_seconds"] if r["cpu_seconds"] > 0 else 0
+        if r["nodes"] >= MEDIAN_MIN_NODES:
+            rates.append(rate)
         print(f"{name[:-4]:28} {r['plies']:>5} {r['solutions']:>4} {r['nodes']:>12,} {r['seconds']:>8.3f} "
-              f"{rate:>11,.0f} {r['rss_mb']:>8.1f}")
+              f"{r['cpu_seconds']:>8.3f} {rate:>11,.0f} {r['rss_mb']:>8.1f}")
         sys.stdout.flush()
     if rates:
-        print(f"median nodes/s: {statistics.median(rates):,.0f}")
+        print(f"median nodes/cpu s of problems of {MEDIAN_MIN_NODES:,} nodes or more: {statistics.median(rates):,.0f}")
 
 
 if __name__ == "__main__":

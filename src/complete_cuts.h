@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "bound_tracker.h"
 #include "cost_calc.h"
 #include "descent_test.h"
 #include "exact_failure_table.h"
@@ -18,31 +19,33 @@ namespace quenlor {
 
 BoundRules complete_bound_rules();
 
-// The proven side bounds, computed afresh at each node: they cost less than a cache probe.
+// The proven side bounds, kept move by move along the line; no cache: they cost less than a
+// cache probe.
 class ProvenBound {
  public:
-  ProvenBound(const shogi::Position& target, std::span<const int> fixed_rfs)
-      : target_(target), fixed_rfs_(fixed_rfs), rules_(complete_bound_rules()) {}
+  ProvenBound(const shogi::Position& start, const shogi::Position& target, std::span<const int> fixed_rfs)
+      : tracker_(start, target, fixed_rfs, complete_bound_rules()) {}
 
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) { tracker_.made(child, m, undo, d); }
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const {
-    return corrected_need_moves_count(child, target_, avail_s, avail_g, fixed_rfs_, rules_);
+    return tracker_.need(child, avail_s, avail_g);
   }
 
  private:
-  const shogi::Position& target_;
-  std::span<const int> fixed_rfs_;
-  BoundRules rules_;
+  BoundTracker tracker_;
 };
 
 class CompleteCuts {
  public:
   // `table` may be shared with other searches of the same problem (threads, say).
-  CompleteCuts(const shogi::Position& target, const SearchRequest& request, const std::vector<uint64_t>& debug_path,
-               ExactFailureTable& table, SearchStats& stats)
-      : tt_(table), bound_(target, request.fixed_rfs), descent_(target, request.max_depth, debug_path, bound_, stats) {}
+  CompleteCuts(const shogi::Position& start, const shogi::Position& target, const SearchRequest& request,
+               const std::vector<uint64_t>& debug_path, ExactFailureTable& table, SearchStats& stats)
+      : tt_(table), bound_(start, target, request.fixed_rfs),
+        descent_(target, request.max_depth, debug_path, bound_, stats) {}
 
   bool failed(uint64_t k, int64_t remain) { return tt_.failed(k, remain, counters_); }
   void record_failure(uint64_t k, int64_t remain) { tt_.record(k, remain, counters_); }
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) { bound_.made(child, m, undo, d); }
   bool prunes(const shogi::Position& child, int64_t d, uint64_t k) { return descent_.prunes(child, d, k); }
   void prefetch(uint64_t k) const { tt_.prefetch(k); }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board_utils.h"
+#include "bound_corrections.h"
 #include "movement_rules.h"
 #include "reach_tables.h"
 
@@ -292,25 +293,6 @@ NeedLists need_moves_count(const shogi::Position& pos, const shogi::Position& ta
   return lists;
 }
 
-using KindSet = uint32_t;  // bit k set for piece kind k (normalize_piece codes 1..8)
-
-constexpr KindSet kind_bit(int kind) { return KindSet(1) << kind; }
-
-// Kinds of the side's pieces that stand somewhere the opponent may still capture them.
-KindSet takeable_kinds(const shogi::Position& pos, int side, shogi::Bitboard untakeable) {
-  KindSet kinds = 0;
-  for (shogi::Bitboard b = pos.pieces(shogi::Color(side)) & ~untakeable; b;)
-    kinds |= kind_bit(normalize_piece(pos.piece_on(b.pop_lsb())));
-  return kinds;
-}
-
-KindSet droppable_kinds(const shogi::Position& pos, int side) {
-  KindSet kinds = 0;
-  for (int hk = 0; hk < 7; ++hk)
-    if (pos.hand_count(shogi::Color(side), shogi::HandKind(hk)) > 0) kinds |= kind_bit(HAND_TO_PIECE[hk]);
-  return kinds;
-}
-
 // A target piece either arrives from the board (at least move_cost) or starts life in the hand
 // (at least make_cost, however the hand got it): the smaller of the two is a lower bound.
 int plain_sum(const PieceCostList& costs) {
@@ -339,11 +321,39 @@ int nifu_penalty(int side, const PieceCostList& costs, const shogi::Position& po
     promoted_files |= 1u << sq_to_file_rank(c.sq).first;
   }
   if (!promoted_files) return 0;
-  uint32_t pawn_files = 0;
-  for (shogi::Bitboard b = squares & pos.pieces(shogi::Color(side), shogi::PAWN); b;)
-    pawn_files |= 1u << sq_to_file_rank(b.pop_lsb()).first;
-  return __builtin_popcount(promoted_files & pawn_files);
+  return __builtin_popcount(promoted_files & pawn_files(pos, side, squares));
 }
+
+// The sums of corrected_need_moves_count taken from the lists, computed afresh for one call.
+class ListSums {
+ public:
+  ListSums(const shogi::Position& pos, const shogi::Position& target, const NeedLists& lists,
+           std::span<const int> fixed_rfs, const BoundRules& rules)
+      : pos_(pos), target_(target), lists_(lists), fixed_rfs_(fixed_rfs), rules_(rules) {}
+
+  shogi::Bitboard untakeable() const {
+    shogi::Bitboard squares;
+    for (shogi::Bitboard b = pos_.pieces(); b;) {
+      const int sq = b.pop_lsb();
+      if (pos_.piece_on(sq) == target_.piece_on(sq)) squares |= shogi::Bitboard::square(sq);
+    }
+    for (const int rf : fixed_rfs_) squares |= shogi::Bitboard::square(file_rank_to_sq(rf / 10, rf % 10));
+    return squares;
+  }
+  int restricted(int side, KindSet drop_kinds) const {
+    return restricted_sum(side == 0 ? lists_.black : lists_.white, drop_kinds);
+  }
+  int nifu(int side, shogi::Bitboard untakeable) const {
+    return nifu_penalty(side, side == 0 ? lists_.black : lists_.white, pos_, untakeable, true, rules_);
+  }
+
+ private:
+  const shogi::Position& pos_;
+  const shogi::Position& target_;
+  const NeedLists& lists_;
+  std::span<const int> fixed_rfs_;
+  const BoundRules& rules_;
+};
 
 }  // namespace
 
@@ -365,52 +375,30 @@ CostPair corrected_need_moves_count(const shogi::Position& pos, const shogi::Pos
 
 CostPair corrected_need_moves_count(const shogi::Position& pos, const shogi::Position& target, int64_t avail_s,
                                     int64_t avail_g, std::span<const int> fixed_rfs, const BoundRules& rules) {
-  const PiecePositions positions(pos);
-  const NeedLists lists = need_moves_count(pos, target, positions, *rules.reach);
-  int s = plain_sum(lists.black);
-  int g = plain_sum(lists.white);
-  if (s > avail_s || g > avail_g) return {INF, INF};
+  const NeedLists lists = need_moves_count(pos, target, PiecePositions(pos), *rules.reach);
+  return correct_plain_sums(pos, plain_sum(lists.black), plain_sum(lists.white), avail_s, avail_g,
+                            ListSums(pos, target, lists, fixed_rfs, rules));
+}
 
-  shogi::Bitboard protected_sqs;
-  for (shogi::Bitboard b = pos.pieces(); b;) {
-    const int sq = b.pop_lsb();
-    if (pos.piece_on(sq) == target.piece_on(sq)) protected_sqs |= shogi::Bitboard::square(sq);
-  }
-  shogi::Bitboard untakeable = protected_sqs;
-  for (const int rf : fixed_rfs) untakeable |= shogi::Bitboard::square(file_rank_to_sq(rf / 10, rf % 10));
-  // A side whose plain sum uses every move it has cannot spare one to capture: the other side
-  // may count a drop only for a kind it holds, or can take from a capturable piece.
-  // Why this holds: with no move to spare, every move of that side is one of a least-cost way
-  // to a target square, so the other side can capture only pieces it never moves and that
-  // stand off their target squares (a captured piece there would need a refill) and off fixed
-  // squares (no move lands on one).
-  const KindSet white_drops = takeable_kinds(pos, 0, untakeable) | droppable_kinds(pos, 1);
-  const KindSet black_drops = takeable_kinds(pos, 1, untakeable) | droppable_kinds(pos, 0);
-  bool black_restricted = false, white_restricted = false;
-  if (s == avail_s) {
-    g = restricted_sum(lists.white, white_drops);
-    white_restricted = true;
-    if (g > avail_g) return {INF, INF};
-  }
-  if (g == avail_g) {
-    s = restricted_sum(lists.black, black_drops);
-    black_restricted = true;
-    if (s > avail_s) return {INF, INF};
-  }
-  if (s == avail_s) {
-    g = restricted_sum(lists.white, white_drops);
-    white_restricted = true;
-  }
+KindSet takeable_kinds(const shogi::Position& pos, int side, shogi::Bitboard untakeable) {
+  KindSet kinds = 0;
+  for (shogi::Bitboard b = pos.pieces(shogi::Color(side)) & ~untakeable; b;)
+    kinds |= kind_bit(normalize_piece(pos.piece_on(b.pop_lsb())));
+  return kinds;
+}
 
-  // The two-pawn penalty applies to a promoted pawn charged as a drop: under a restricted sum
-  // that is so only when pawns may still be dropped (held or takeable).
-  // Why it holds: the side's pawn in that file can neither leave it nor be taken without a
-  // refill move, so the drop moves to another file or the promoted pawn comes from the board.
-  const bool black_pawn_drops = !black_restricted || (black_drops & kind_bit(PAWN));
-  const bool white_pawn_drops = !white_restricted || (white_drops & kind_bit(PAWN));
-  s += nifu_penalty(0, lists.black, pos, untakeable, black_pawn_drops, rules);
-  g += nifu_penalty(1, lists.white, pos, untakeable, white_pawn_drops, rules);
-  return {s, g};
+KindSet droppable_kinds(const shogi::Position& pos, int side) {
+  KindSet kinds = 0;
+  for (int hk = 0; hk < 7; ++hk)
+    if (pos.hand_count(shogi::Color(side), shogi::HandKind(hk)) > 0) kinds |= kind_bit(HAND_TO_PIECE[hk]);
+  return kinds;
+}
+
+uint32_t pawn_files(const shogi::Position& pos, int side, shogi::Bitboard squares) {
+  uint32_t files = 0;
+  for (shogi::Bitboard b = squares & pos.pieces(shogi::Color(side), shogi::PAWN); b;)
+    files |= 1u << sq_to_file_rank(b.pop_lsb()).first;
+  return files;
 }
 
 }  // namespace quenlor

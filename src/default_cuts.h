@@ -1,12 +1,12 @@
 #pragma once
 // The default search's cuts: the recency-ordered failure table with its margin rule, and the
-// descent test over the formula bounds kept in the cost cache.
+// descent test over the formula bounds.
 
 #include <cassert>
 #include <cstdint>
-#include <span>
 #include <vector>
 
+#include "bound_tracker.h"
 #include "cost_calc.h"
 #include "descent_test.h"
 #include "search.h"
@@ -14,44 +14,75 @@
 
 namespace quenlor {
 
-// The side bounds by the formulas, through the cost cache.
+// The side bounds by the formulas, kept move by move along the line.
+class FormulaBound {
+ public:
+  FormulaBound(const shogi::Position& start, const shogi::Position& target, const SearchRequest& request)
+      : tracker_(start, target, request.fixed_rfs, default_bound_rules()) {}
+
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) { tracker_.made(child, m, undo, d); }
+  CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const {
+    return tracker_.need(child, avail_s, avail_g);
+  }
+  // No cache, no counters: the pairs depend on nothing but the position and the budgets, so a
+  // cache could only hand out the same ones, and a probe of one as large as the budget allows
+  // misses the processor's caches more often than not. Counting costs less.
+  void report(SearchStats&) const {}
+
+ private:
+  BoundTracker tracker_;
+};
+
+// The same bounds through the recency-ordered cost cache: a search that reports the cache's
+// counters must keep the very cache they describe.
 class CachedFormulaBound {
  public:
-  CachedFormulaBound(const shogi::Position& target, std::span<const int> fixed_rfs, CostCache& cache,
-                     TableCounters& counters)
-      : target_(target), fixed_rfs_(fixed_rfs), cache_(cache), counters_(counters) {}
+  CachedFormulaBound(const shogi::Position& start, const shogi::Position& target, const SearchRequest& request)
+      : bound_(start, target, request), max_size_(size_tables(request.tt_memory_mb).cost_tt_max_size),
+        cache_(max_size_) {}
 
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) { bound_.made(child, m, undo, d); }
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) {
     const CostKey triple{child.key(), avail_s, avail_g};
     if (const auto cached = cost_tt_get(cache_, triple, counters_)) {
       // The triple holds all the bounds depend on within one search (debug builds check it).
-      assert(*cached == corrected_need_moves_count(child, target_, avail_s, avail_g, fixed_rfs_));
+      assert(*cached == bound_.need(child, avail_s, avail_g));
       return *cached;
     }
-    const CostPair need = corrected_need_moves_count(child, target_, avail_s, avail_g, fixed_rfs_);
+    const CostPair need = bound_.need(child, avail_s, avail_g);
     cost_tt_store(cache_, triple, need);
     return need;
   }
 
+  void report(SearchStats& stats) const {
+    stats.cost_tt_lookups = counters_.cost_tt_lookups;
+    stats.cost_tt_hits = counters_.cost_tt_hits;
+    stats.cost_tt_size = cache_.size();
+    stats.cost_tt_max_size = max_size_;
+  }
+
  private:
-  const shogi::Position& target_;
-  std::span<const int> fixed_rfs_;
-  CostCache& cache_;
-  TableCounters& counters_;
+  FormulaBound bound_;
+  int64_t max_size_;
+  CostCache cache_;
+  TableCounters counters_;
 };
 
+// Bound: FormulaBound or CachedFormulaBound.
+template <typename Bound>
 class DefaultCuts {
  public:
-  DefaultCuts(const shogi::Position& target, const SearchRequest& request, const std::vector<uint64_t>& debug_path,
-              SearchStats& stats)
+  DefaultCuts(const shogi::Position& start, const shogi::Position& target, const SearchRequest& request,
+              const std::vector<uint64_t>& debug_path, SearchStats& stats)
       : sizes_(size_tables(request.tt_memory_mb)), margin_(request.margin), tt_(sizes_.tt_max_size),
-        cost_tt_(sizes_.cost_tt_max_size), bound_(target, request.fixed_rfs, cost_tt_, counters_),
-        descent_(target, request.max_depth, debug_path, bound_, stats) {}
+        bound_(start, target, request), descent_(target, request.max_depth, debug_path, bound_, stats) {}
 
   // The position failed before with as many plies left, or with more beyond the margin.
   bool failed(uint64_t k, int64_t remain) { return tt_hit(tt_, k, remain, counters_, margin_); }
   void record_failure(uint64_t k, int64_t remain) { tt_store(tt_, k, remain, counters_); }
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) { bound_.made(child, m, undo, d); }
   bool prunes(const shogi::Position& child, int64_t d, uint64_t k) { return descent_.prunes(child, d, k); }
+  void prefetch(uint64_t k) const { tt_.prefetch(k); }
 
   void report(SearchStats& stats) const {
     stats.tt_lookups = counters_.tt_lookups;
@@ -61,20 +92,16 @@ class DefaultCuts {
     stats.tt_evictions = counters_.tt_evictions;
     stats.tt_size = tt_.size();
     stats.tt_max_size = sizes_.tt_max_size;
-    stats.cost_tt_lookups = counters_.cost_tt_lookups;
-    stats.cost_tt_hits = counters_.cost_tt_hits;
-    stats.cost_tt_size = cost_tt_.size();
-    stats.cost_tt_max_size = sizes_.cost_tt_max_size;
+    bound_.report(stats);
   }
 
  private:
   TableSizes sizes_;
   int64_t margin_;
   FailureTable tt_;
-  CostCache cost_tt_;
   TableCounters counters_;
-  CachedFormulaBound bound_;
-  DescentTest<CachedFormulaBound> descent_;
+  Bound bound_;
+  DescentTest<Bound> descent_;
 };
 
 }  // namespace quenlor

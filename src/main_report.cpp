@@ -102,6 +102,7 @@ void run_search_and_report(Problem& p, int64_t first_move_index, const std::vect
   request.tt_memory_mb = p.tt_memory_mb;
   request.margin = p.margin;
   request.mode = p.mode;
+  request.show_cost_cache = config::output_level >= 3;
   request.first_move_index = first_move_index;
   request.previous_solutions = previous;
   request.debug_usis = p.debug_usis;

@@ -42,6 +42,11 @@ class RecencyMap {
     }
   }
 
+  // Starts loading the index slot where a lookup of `key` begins.
+  void prefetch(const Key& key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[home(hash32(key))]);
+  }
+
   Value& value(Index e) { return entries_[std::size_t(e)].value; }
   const Value& value(Index e) const { return entries_[std::size_t(e)].value; }
 

@@ -48,7 +48,9 @@ struct Walk {
 };
 
 // The depth-first walk. Cuts: failed(key, remain) and record_failure(key, remain) for the
-// failure table, prunes(child, depth, key) for the descent test.
+// failure table, prefetch(key) to start loading a key's failure-table slot; made(child, move,
+// undo, depth) after each move made from a frame of that depth, and prunes(child, depth, key),
+// the descent test.
 template <typename Cuts>
 void walk(Walk& w, Cuts& cuts) {
   shogi::Position& pos = w.pos;
@@ -115,12 +117,16 @@ void walk(Walk& w, Cuts& cuts) {
     if (fixed && ((!m.is_drop() && fixed.test(m.from())) || fixed.test(m.to()))) continue;
 
     const shogi::Undo undo = pos.make_move(m);
+    cuts.made(pos, m, undo, d);
     if (++result.stats.total_nodes % 100000 == 0)
       print_progress(result.completed_first_moves, w.total_first_moves, result.solutions.size());
     if (cuts.prunes(pos, d, k)) {
       pos.unmake_move(m, undo);
       continue;
     }
+    // The child's failure-table slot is read at the top of the next iteration: start loading it
+    // now, while its moves are generated.
+    cuts.prefetch(pos.key());
 
     // Push the child's frame with its legal moves; a stack at its memory cap ends the search as
     // an interruption, so that the save offer keeps what was found.
@@ -137,6 +143,15 @@ void walk(Walk& w, Cuts& cuts) {
     if (console::interrupted()) result.interrupted = true;
     else print_progress(result.completed_first_moves, w.total_first_moves, result.solutions.size());
   }
+}
+
+template <typename Cuts, typename... Tables>
+void walk_with(Walk& w, const shogi::Position& target, const SearchRequest& request,
+               const std::vector<uint64_t>& debug_path, Tables&... tables) {
+  Cuts cuts(w.pos, target, request, debug_path, tables..., w.result.stats);
+  if (console::interrupted()) throw SearchNotStarted{};
+  walk(w, cuts);
+  cuts.report(w.result.stats);
 }
 
 }  // namespace
@@ -178,19 +193,15 @@ SearchResult find_all_paths_to_target(shogi::Position& start_board, shogi::Posit
 
   Walk w{start_board, target_board.key(), request, frames, total_first_moves, result};
   switch (request.mode) {
-    case SearchMode::DEFAULT: {
-      DefaultCuts cuts(target_board, request, debug_path, result.stats);
-      if (console::interrupted()) throw SearchNotStarted{};
-      walk(w, cuts);
-      cuts.report(result.stats);
+    case SearchMode::DEFAULT:
+      if (request.show_cost_cache)
+        walk_with<DefaultCuts<CachedFormulaBound>>(w, target_board, request, debug_path);
+      else
+        walk_with<DefaultCuts<FormulaBound>>(w, target_board, request, debug_path);
       break;
-    }
     case SearchMode::COMPLETE: {
       ExactFailureTable table(request.tt_memory_mb);
-      CompleteCuts cuts(target_board, request, debug_path, table, result.stats);
-      if (console::interrupted()) throw SearchNotStarted{};
-      walk(w, cuts);
-      cuts.report(result.stats);
+      walk_with<CompleteCuts>(w, target_board, request, debug_path, table);
       break;
     }
   }

@@ -25,7 +25,10 @@ struct SearchStats {
   std::vector<int64_t> pruned_by_depth;
   int64_t tt_lookups = 0, tt_hits = 0, tt_stores = 0, tt_store_updates = 0, tt_evictions = 0;
   int64_t tt_size = 0, tt_max_size = 0;
+  // Kept only by a search asked to show the cost cache; 0 otherwise.
   int64_t cost_tt_lookups = 0, cost_tt_hits = 0, cost_tt_size = 0, cost_tt_max_size = 0;
+
+  bool operator==(const SearchStats&) const = default;
 
   int64_t pruned_at(int64_t depth) const {
     return depth < int64_t(pruned_by_depth.size()) ? pruned_by_depth[std::size_t(depth)] : 0;
@@ -54,6 +57,10 @@ struct SearchRequest {
   int64_t tt_memory_mb = 256;
   int64_t margin = 0;
   SearchMode mode = SearchMode::DEFAULT;
+  // The report will print the cost cache's counters (output level 3): only then does the default
+  // search keep the recency-ordered cost cache they describe. Its bounds are a pure function of
+  // the position and the budgets, so without it the search visits the same nodes, faster.
+  bool show_cost_cache = true;
   int64_t first_move_index = 0;  // sorted first moves already searched
   std::vector<Solution> previous_solutions;
   std::vector<std::string> debug_usis;

@@ -127,6 +127,42 @@ TEST_F(SearchTest, PrunedSearchEqualsBruteForce) {
   }
 }
 
+// The cost cache hands out only what a fresh computation gives, so a search that need not show
+// its counters may do without it: the same solutions in the same order, the same counters.
+TEST_F(SearchTest, WithoutTheCostCacheOnlyItsCountersChange) {
+  const struct {
+    const char* start;
+    std::vector<std::string> line;
+    std::vector<int> fixed;
+    int64_t mb;
+  } cases[] = {
+      {INITIAL, {"7g7f", "3c3d", "8h2b+", "3a2b", "B*4e"}, {}, 1},
+      {INITIAL, {"2g2f", "8c8d", "2f2e", "8d8e", "2e2d", "2c2d"}, {59, 51}, 0},
+      {"l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1", {"3i2h+", "2i2h", "6f3c", "2h3i"},
+       {}, 1},
+  };
+  for (const auto& c : cases) {
+    SearchResult results[2];
+    for (const bool shown : {true, false}) {
+      shogi::Position start = position(c.start), target = position(c.start);
+      play(target, c.line);
+      SearchRequest request;
+      request.max_depth = int64_t(c.line.size());
+      request.fixed_rfs = c.fixed;
+      request.tt_memory_mb = c.mb;
+      request.show_cost_cache = shown;
+      results[shown] = find_all_paths_to_target(start, target, request);
+    }
+    const SearchResult &with = results[true], &without = results[false];
+    EXPECT_EQ(without.solutions, with.solutions) << c.start;
+    EXPECT_GT(with.stats.cost_tt_lookups, 0);
+    EXPECT_EQ(without.stats.cost_tt_lookups + without.stats.cost_tt_hits + without.stats.cost_tt_size, 0);
+    SearchStats other = with.stats;
+    other.cost_tt_lookups = other.cost_tt_hits = other.cost_tt_size = other.cost_tt_max_size = 0;
+    EXPECT_EQ(without.stats, other) << c.start;
+  }
+}
+
 // The failure table cuts a position that failed with more plies left by more than MARGIN. Here
 // the target is first met two plies early (P*5d 5a4b), fails there, and so both real solutions,
 // which reach it at full depth, are cut unless MARGIN is at least 2.
