@@ -1,6 +1,7 @@
 // The resume offer on a hostile resume file, answered "y", for the four-ply sample problem:
-// it either refuses with a showable reason or resumes with solutions that replay as legal
-// moves, and whatever it writes to the output file is showable.
+// it either refuses with a showable reason or resumes from at most all the first moves with
+// distinct solutions the search could have found (legal moves, exactly MAX_DEPTH of them,
+// ending on the target), and whatever it writes to the output file is showable.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "errors.h"
@@ -17,6 +19,7 @@
 #include "fuzz_workspace.h"
 #include "main_report.h"
 #include "main_resume.h"
+#include "shogi/movegen.h"
 #include "shogi/notation.h"
 
 using namespace quenlor;
@@ -65,16 +68,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   try {
     const ResumePoint point = resume_offer(p);
-    require(point.first_move_index >= 0, "the first-move index is not negative");
+    shogi::MoveList first_moves;
+    shogi::generate_legal_moves(p.start, first_moves);
+    require(point.first_move_index >= 0 && point.first_move_index <= int64_t(first_moves.size()),
+            "the first-move index lies within the first moves");
+    std::set<std::string> seen;
     for (const Solution& solution : point.previous_solutions) {
       shogi::Position board;
       board.set_sfen(p.start_sfen);
+      std::string line;
       for (const shogi::Move m : solution) {
         shogi::Move replayed;
         require(!shogi::parse_usi_move(board, shogi::to_usi(m), replayed) && replayed == m,
                 "a resumed solution replays as legal moves", shogi::to_usi(m));
         board.make_move(m);
+        line += shogi::to_usi(m) + " ";
       }
+      require(int64_t(solution.size()) == p.max_depth, "a resumed solution has MAX_DEPTH moves", line);
+      shogi::Position target = p.target;
+      target.set_side_to_move(board.side_to_move());
+      require(board.key() == target.key(), "a resumed solution ends on the target", line);
+      require(seen.insert(line).second, "a resumed solution appears once", line);
     }
   } catch (const InputError& e) {
     require(fuzz::is_showable(e.what()), "the refusal's reason is showable", e.what());
