@@ -39,10 +39,10 @@ class Workspace:
         lines = [f"TARGET_SFEN = {target}", f"MAX_DEPTH = {max_depth}", f"LIMIT = {limit}", f"MARGIN = {margin}"]
         return self.write(name, "\n".join(lines) + "\n" + extra)
 
-    def run(self, *args, stdin=None, cwd=None):
+    def run(self, *args, stdin=None, cwd=None, timeout=60):
         """Runs the program; `stdin` is the bytes it reads (none: end of input at once)."""
         feed = {"input": stdin} if stdin is not None else {"stdin": subprocess.DEVNULL}
-        return subprocess.run([self.binary, *args], capture_output=True, cwd=cwd or self.dir, timeout=60,
+        return subprocess.run([self.binary, *args], capture_output=True, cwd=cwd or self.dir, timeout=timeout,
                               env=dict(os.environ, LANG="C.UTF-8"), **feed)
 
     def output(self, name="out.txt"):

@@ -21,8 +21,9 @@ PROBLEMS = HERE.parent.parent / "bench" / "problems"
 EXPECTED = HERE / "bench_reports"
 
 ALL_LEVELS = (1, 2, 3)
-# (problem, output levels, variant). The slowest problems run at levels 1 and 3 only: level 2
-# prints the same counters as level 3 and takes the same search path as level 1.
+# (problem, output levels, variant). The slower problems run at levels 1 and 3 only (level 2
+# prints the same counters as level 3 and takes the same search path as level 1), the slowest
+# at level 1 only.
 # Variants: "debug" adds the problem's example line as a debug block, so the trace is compared;
 # "fixed" fixes both kings and a few of their neighbours; "complete" runs the complete search;
 # "small" gives the tables 2 MB, so that both evict.
@@ -43,6 +44,8 @@ CASES = [
     ("p11_midgame_drops_8", ALL_LEVELS, ""),
     ("p12_midgame_drops_10", (1, 3), "debug"),
     ("p13_midgame_drops_10b", (1, 3), "debug"),
+    ("p14_rook_silver_13", (1,), ""),
+    ("p15_rook_kings_15", (1,), ""),
 ]
 
 # Lines that change from run to run, by their prefix.
@@ -64,7 +67,7 @@ def masked_report(ws, name, level, variant):
     ws.config(OUTPUT_FILE="out.txt", OUTPUT_LEVEL=level, TT_MEMORY_MB=2 if variant == "small" else 256)
     ws.write("problem.txt", problem_text(name, variant))
     args = ["--nowait", "-i", "problem.txt"] + (["--complete"] if variant == "complete" else [])
-    result = ws.run(*args)
+    result = ws.run(*args, timeout=600)
     assert result.returncode == 0, result.stdout.decode()
     lines = ws.output().splitlines()
     return "".join((next((p for p in MASKED if line.startswith(p)), line)) + "\n" for line in lines)
