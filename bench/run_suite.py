@@ -2,7 +2,7 @@
 """Runs the proof-game benchmark suite on the built binary and prints, per problem: plies,
 solutions, total nodes, wall time, nodes per second and peak resident memory.
 
-usage: bench/run_suite.py [--bin build/quenlor] [--tt-mb 256] [--only NAME] [--timeout SECONDS]
+usage: bench/run_suite.py [--bin build/quenlor] [--tt-mb 256] [--only NAME] [--timeout SECONDS] [--complete]
 """
 
 import argparse
@@ -19,12 +19,14 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def run_one(binary, problem, tt_mb, timeout):
+def run_one(binary, problem, tt_mb, timeout, complete=False):
     with tempfile.TemporaryDirectory() as tmp:
         exe = os.path.join(tmp, "quenlor")
         shutil.copy(binary, exe)
         with open(os.path.join(tmp, "config.txt"), "w") as f:
             f.write(f"OUTPUT_LEVEL = 3\nTT_MEMORY_MB = {tt_mb}\nOUTPUT_FILE = out.txt\n")
+            if complete:
+                f.write("COMPLETE_SEARCH = 1\n")
         # The search's own time: from "探索中…" on the console to the end of the process.
         proc = subprocess.Popen([exe, "--nowait", "-i", problem], cwd=tmp, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -65,13 +67,14 @@ def main():
     parser.add_argument("--tt-mb", type=int, default=256)
     parser.add_argument("--only", default="")
     parser.add_argument("--timeout", type=float, default=600)
+    parser.add_argument("--complete", action="store_true", help="search in the complete mode")
     args = parser.parse_args()
     folder = os.path.join(HERE, "problems")
     names = sorted(n for n in os.listdir(folder) if n.endswith(".txt") and args.only in n)
     print(f"{'problem':28} {'plies':>5} {'sols':>4} {'nodes':>12} {'time s':>8} {'nodes/s':>11} {'peak MB':>8}")
     rates = []
     for name in names:
-        r = run_one(os.path.abspath(args.bin), os.path.join(folder, name), args.tt_mb, args.timeout)
+        r = run_one(os.path.abspath(args.bin), os.path.join(folder, name), args.tt_mb, args.timeout, args.complete)
         if r["interrupted"] or r["nodes"] is None:
             print(f"{name[:-4]:28} {r['plies']:>5}  (stopped after {args.timeout:.0f} s)")
             continue
