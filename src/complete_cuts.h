@@ -4,6 +4,7 @@
 // the true least reach counts on an empty board, with every rule kept only where it is a
 // lower bound.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "cost_calc.h"
 #include "descent_test.h"
 #include "exact_failure_table.h"
+#include "matching_bound.h"
 #include "search.h"
 #include "search_tables.h"
 
@@ -19,19 +21,30 @@ namespace quenlor {
 BoundRules complete_bound_rules();
 
 // The proven side bounds, computed afresh at each node: they cost less than a cache probe.
+// Each side's is the larger of the corrected sums and the matching bound; the matching is
+// worked out only where the sums do not already prune.
 class ProvenBound {
  public:
   ProvenBound(const shogi::Position& target, std::span<const int> fixed_rfs)
-      : target_(target), fixed_rfs_(fixed_rfs), rules_(complete_bound_rules()) {}
+      : target_(target),
+        fixed_rfs_(fixed_rfs),
+        rules_(complete_bound_rules()),
+        matching_(target, fixed_rfs, *rules_.reach) {}
 
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const {
-    return corrected_need_moves_count(child, target_, avail_s, avail_g, fixed_rfs_, rules_);
+    CostPair need = corrected_need_moves_count(child, target_, avail_s, avail_g, fixed_rfs_, rules_);
+    if (need.first > avail_s || need.second > avail_g) return need;
+    need.first = std::max(need.first, matching_.need(child, shogi::BLACK));
+    if (need.first > avail_s) return need;
+    need.second = std::max(need.second, matching_.need(child, shogi::WHITE));
+    return need;
   }
 
  private:
   const shogi::Position& target_;
   std::span<const int> fixed_rfs_;
   BoundRules rules_;
+  MatchingBound matching_;
 };
 
 class CompleteCuts {
