@@ -1,24 +1,32 @@
 // Speed of the side move bounds on positions of the kind a search visits: children of the
-// positions along random proof games of 8 plies, near the target and far from it.
+// positions along random proof games of 8 plies, near the target and far from it. The default
+// search's corrected sums, the complete search's matching bound alone, and the complete
+// search's bounds as the descent test asks them (the matching only where the sums keep a move).
 
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <span>
 #include <vector>
 
+#include "complete_cuts.h"
 #include "cost_calc.h"
+#include "matching_bound.h"
+#include "reach_tables.h"
 #include "shogi/movegen.h"
 
 namespace {
 
 struct Case {
   shogi::Position pos;
-  const shogi::Position* target;
+  std::size_t game;
   int64_t avail_s, avail_g;
 };
 
 struct Suite {
   std::vector<shogi::Position> targets;
+  std::vector<quenlor::MatchingBound> matching;
+  std::vector<quenlor::ProvenBound> proven;
   std::vector<Case> near, far;
 };
 
@@ -28,6 +36,8 @@ const Suite& suite() {
     std::mt19937 rng(42);
     constexpr int GAMES = 40, PLIES = 8;
     out.targets.reserve(GAMES);
+    out.matching.reserve(GAMES);
+    out.proven.reserve(GAMES);
     for (int game = 0; game < GAMES; ++game) {
       shogi::Position start;
       start.set_sfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
@@ -56,32 +66,58 @@ const Suite& suite() {
           child.make_move(m);
           const int next = child.side_to_move();
           (remaining <= 3 ? out.near : out.far)
-              .push_back({child, nullptr, quenlor::available_moves_for_side(remaining, next, 0),
+              .push_back({child, std::size_t(game), quenlor::available_moves_for_side(remaining, next, 0),
                           quenlor::available_moves_for_side(remaining, next, 1)});
-          (remaining <= 3 ? out.near : out.far).back().target = &out.targets.back();
         }
         pos.make_move(line[i]);
       }
+    }
+    // The targets stay where they are (reserved), so the bounds may hold them.
+    for (const shogi::Position& target : out.targets) {
+      out.matching.emplace_back(target, std::span<const int>(), quenlor::exact_reach_tables());
+      out.proven.emplace_back(target, std::span<const int>());
     }
     return out;
   }();
   return s;
 }
 
-void run(benchmark::State& state, const std::vector<Case>& cases) {
+enum class Bound { CORRECTED, MATCHING, PROVEN };
+
+void run(benchmark::State& state, const std::vector<Case>& cases, Bound bound) {
+  const Suite& s = suite();
   std::size_t i = 0;
   for (auto _ : state) {
     const Case& c = cases[i];
-    benchmark::DoNotOptimize(quenlor::corrected_need_moves_count(c.pos, *c.target, c.avail_s, c.avail_g, {}));
+    switch (bound) {
+      case Bound::CORRECTED:
+        benchmark::DoNotOptimize(
+            quenlor::corrected_need_moves_count(c.pos, s.targets[c.game], c.avail_s, c.avail_g, {}));
+        break;
+      case Bound::MATCHING:
+        benchmark::DoNotOptimize(s.matching[c.game].need(c.pos));
+        break;
+      case Bound::PROVEN:
+        benchmark::DoNotOptimize(s.proven[c.game].need(c.pos, c.avail_s, c.avail_g));
+        break;
+    }
     if (++i == cases.size()) i = 0;
   }
 }
 
-void BM_CorrectedNeedNearTarget(benchmark::State& state) { run(state, suite().near); }
-void BM_CorrectedNeedFarFromTarget(benchmark::State& state) { run(state, suite().far); }
+void BM_CorrectedNeedNearTarget(benchmark::State& state) { run(state, suite().near, Bound::CORRECTED); }
+void BM_CorrectedNeedFarFromTarget(benchmark::State& state) { run(state, suite().far, Bound::CORRECTED); }
+void BM_MatchingBoundNearTarget(benchmark::State& state) { run(state, suite().near, Bound::MATCHING); }
+void BM_MatchingBoundFarFromTarget(benchmark::State& state) { run(state, suite().far, Bound::MATCHING); }
+void BM_ProvenBoundNearTarget(benchmark::State& state) { run(state, suite().near, Bound::PROVEN); }
+void BM_ProvenBoundFarFromTarget(benchmark::State& state) { run(state, suite().far, Bound::PROVEN); }
 
 BENCHMARK(BM_CorrectedNeedNearTarget);
 BENCHMARK(BM_CorrectedNeedFarFromTarget);
+BENCHMARK(BM_MatchingBoundNearTarget);
+BENCHMARK(BM_MatchingBoundFarFromTarget);
+BENCHMARK(BM_ProvenBoundNearTarget);
+BENCHMARK(BM_ProvenBoundFarFromTarget);
 
 }  // namespace
 

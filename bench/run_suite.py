@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs the proof-game benchmark suite on the built binary and prints, per problem: plies,
-solutions, total nodes, wall time, nodes per second and peak resident memory.
+solutions, total nodes, wall time, the process's processor time (steadier than the wall time on a
+busy machine), nodes per second and peak resident memory.
 
 usage: bench/run_suite.py [--bin build/quenlor] [--tt-mb 256] [--only NAME] [--timeout SECONDS] [--complete]
 """
@@ -56,6 +57,7 @@ def run_one(binary, problem, tt_mb, timeout, complete=False):
         "solutions": int(solutions.group(1)) if solutions else None,
         "nodes": int(nodes.group(1).replace(",", "")) if nodes else None,
         "seconds": seconds,
+        "cpu": usage.ru_utime + usage.ru_stime,
         "rss_mb": usage.ru_maxrss / 1024,
         "interrupted": "【中断終了】" in text,
     }
@@ -71,7 +73,8 @@ def main():
     args = parser.parse_args()
     folder = os.path.join(HERE, "problems")
     names = sorted(n for n in os.listdir(folder) if n.endswith(".txt") and args.only in n)
-    print(f"{'problem':28} {'plies':>5} {'sols':>4} {'nodes':>12} {'time s':>8} {'nodes/s':>11} {'peak MB':>8}")
+    print(f"{'problem':28} {'plies':>5} {'sols':>4} {'nodes':>12} {'time s':>8} {'cpu s':>8} {'nodes/s':>11} "
+          f"{'peak MB':>8}")
     rates = []
     for name in names:
         r = run_one(os.path.abspath(args.bin), os.path.join(folder, name), args.tt_mb, args.timeout, args.complete)
@@ -81,7 +84,7 @@ def main():
         rate = r["nodes"] / r["seconds"] if r["seconds"] > 0 else 0
         rates.append(rate)
         print(f"{name[:-4]:28} {r['plies']:>5} {r['solutions']:>4} {r['nodes']:>12,} {r['seconds']:>8.3f} "
-              f"{rate:>11,.0f} {r['rss_mb']:>8.1f}")
+              f"{r['cpu']:>8.3f} {rate:>11,.0f} {r['rss_mb']:>8.1f}")
         sys.stdout.flush()
     if rates:
         print(f"median nodes/s: {statistics.median(rates):,.0f}")

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cost_calc.h"
+#include "depth_profile.h"
 #include "descent_test.h"
 #include "exact_failure_table.h"
 #include "matching_bound.h"
@@ -56,7 +57,11 @@ class CompleteCuts {
 
   bool failed(uint64_t k, int64_t remain) { return tt_.failed(k, remain, counters_); }
   void record_failure(uint64_t k, int64_t remain) { tt_.record(k, remain, counters_); }
-  bool prunes(const shogi::Position& child, int64_t d, uint64_t k) { return descent_.prunes(child, d, k); }
+  bool prunes(const shogi::Position& child, int64_t d, uint64_t k) {
+    const bool pruned = descent_.prunes(child, d, k);
+    profile_.count(d, pruned);
+    return pruned;
+  }
   void prefetch(uint64_t k) const { tt_.prefetch(k); }
 
   // This search's own counters; the size is what it left in the table.
@@ -68,6 +73,7 @@ class CompleteCuts {
     stats.tt_evictions = counters_.tt_evictions;
     stats.tt_size = counters_.tt_stores - counters_.tt_evictions;
     stats.tt_max_size = tt_.capacity();
+    profile_.write_if_asked();
   }
 
  private:
@@ -75,6 +81,7 @@ class CompleteCuts {
   TableCounters counters_;
   ProvenBound bound_;
   DescentTest<ProvenBound> descent_;
+  DepthProfile profile_;
 };
 
 }  // namespace quenlor

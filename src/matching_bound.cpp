@@ -66,11 +66,11 @@ int MatchingBound::need(const shogi::Position& pos, Color side) const {
   // never will.
   if ((target_.pieces() ^ pos.pieces()) & fixed_ || (fixed_ & pos.pieces() & ~in_place)) return INF;
 
-  // least_board[d]: the least counted board moves of the kinds so far with d drops in all.
+  // least_board[d]: the least counted board moves of the kinds so far with d drops of theirs,
+  // on top of `base_drops`, the drops of the kinds with no target square to fill.
   std::array<int, MAX_DROPS + 1> least_board, next;
-  least_board.fill(FORBIDDEN);
   least_board[0] = 0;
-  int max_drops = 0;
+  int max_drops = 0, base_drops = 0;
   int hand_gain = 0;  // captures minus drops over all kinds: what the hand must gain
   SourceMatching matching;
 
@@ -78,8 +78,6 @@ int MatchingBound::need(const shogi::Position& pos, Color side) const {
     const PieceKind kind = PieceKind(k);
     const Bitboard targets = target_squares_[side][k] & ~in_place;
     const Bitboard own = pieces_of_kind(pos, side, kind);
-    const Bitboard sources = own & ~in_place & ~fixed_;
-    const int n = targets.count(), m = sources.count();
 
     // Drops of this kind forced by the counts alone (see the header): the board must gain
     // what the target holds more, the hand must lose what it holds too many, and what the
@@ -88,15 +86,21 @@ int MatchingBound::need(const shogi::Position& pos, Color side) const {
     if (kind != shogi::KING) {
       const shogi::HandKind hk = shogi::hand_kind_of(kind);
       const int hand = pos.hand_count(side, hk), target_hand = target_.hand_count(side, hk);
-      const int board = own.count();
       const int other_surplus = pieces_of_kind(pos, other, kind).count() - target_board_[other][k];
-      forced = std::max({0, target_board_[side][k] - board, hand - target_hand, other_surplus - target_hand + hand});
+      forced =
+          std::max({0, target_board_[side][k] - own.count(), hand - target_hand, other_surplus - target_hand + hand});
       hand_gain += target_hand - hand;
+    }
+    if (!targets) {
+      base_drops += forced;
+      continue;
     }
 
     // Cost matrix: a row per target square; a column per source piece (reach), then up to n
-    // columns that stand for a drop (make: the moves after the drop; the drop is counted in
-    // the drops).
+    // columns that stand for a drop (make: the moves after the drop; the drop itself is
+    // counted in the drops).
+    const Bitboard sources = own & ~in_place & ~fixed_;
+    const int n = targets.count(), m = sources.count();
     int row = 0;
     for (Bitboard t = targets; t; ++row) {
       const int dst = t.pop_lsb();
@@ -109,34 +113,42 @@ int MatchingBound::need(const shogi::Position& pos, Color side) const {
       const int make = reach_.make[to][dst];
       for (int j = 0; j < n; ++j) matching.set(row, m + j, make >= UNREACHABLE ? FORBIDDEN : make - 1);
     }
+    // One target square: its cheapest source, or a drop.
+    auto least_board_moves = [&](int d) {
+      if (n > 1) return matching.solve(n, m + d);
+      int best = d > 0 ? matching.get(0, m) : FORBIDDEN;
+      for (int col = 0; col < m; ++col) best = std::min(best, matching.get(0, col));
+      return best;
+    };
 
     // The choices for this kind: at most d make-type targets, d from the fewest the sources
     // allow. Fewer than `forced` make-type targets save no drop, so d below min(n, forced) is
     // never better. The least board moves fall with d, and convexly (the cost of a min-cost
     // flow in the capacity of one arc, the drop columns): once a further drop column saves
     // nothing, none after it does, and a larger d only adds drops.
-    next.fill(FORBIDDEN);
+    const int widest = std::min(MAX_DROPS, max_drops + std::max(n, forced));
+    std::fill_n(next.begin(), widest + 1, FORBIDDEN);
     int last_board = FORBIDDEN;
     for (int d = std::max(n - m, std::min(n, forced)); d <= n; ++d) {
-      const int board = n == 0 ? 0 : matching.solve(n, m + d);
+      const int board = least_board_moves(d);
       if (board >= FORBIDDEN) continue;
       if (board == last_board) break;
       last_board = board;
       const int drops = std::max(d, forced);
-      for (int before = 0; before <= max_drops; ++before) {
-        if (least_board[before] >= FORBIDDEN || before + drops > MAX_DROPS) continue;
-        next[before + drops] = std::min(next[before + drops], least_board[before] + board);
-      }
+      for (int before = 0; before <= max_drops && before + drops <= MAX_DROPS; ++before)
+        if (least_board[before] < FORBIDDEN)
+          next[before + drops] = std::min(next[before + drops], least_board[before] + board);
     }
-    least_board = next;
-    max_drops = std::min(MAX_DROPS, max_drops + std::max(n, forced));
+    if (last_board == FORBIDDEN) return INF;  // some target square has no way to be filled
+    std::copy_n(next.begin(), widest + 1, least_board.begin());
+    max_drops = widest;
   }
 
   int best = INF;
-  for (int drops = 0; drops <= max_drops; ++drops) {
-    if (least_board[drops] >= FORBIDDEN) continue;
-    const int captures = drops + hand_gain;
-    best = std::min(best, drops + std::max(least_board[drops], captures));
+  for (int d = 0; d <= max_drops; ++d) {
+    if (least_board[d] >= FORBIDDEN) continue;
+    const int drops = base_drops + d, captures = drops + hand_gain;
+    best = std::min(best, drops + std::max(least_board[d], captures));
   }
   return best;
 }
