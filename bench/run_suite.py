@@ -4,6 +4,7 @@ solutions, total nodes, wall time, the process's processor time (steadier than t
 busy machine), nodes per second and peak resident memory.
 
 usage: bench/run_suite.py [--bin build/quenlor] [--tt-mb 256] [--only NAME] [--timeout SECONDS] [--complete]
+                          [--repeat N]
 """
 
 import argparse
@@ -70,6 +71,7 @@ def main():
     parser.add_argument("--only", default="")
     parser.add_argument("--timeout", type=float, default=600)
     parser.add_argument("--complete", action="store_true", help="search in the complete mode")
+    parser.add_argument("--repeat", type=int, default=1, help="runs per problem; the fastest is shown")
     args = parser.parse_args()
     folder = os.path.join(HERE, "problems")
     names = sorted(n for n in os.listdir(folder) if n.endswith(".txt") and args.only in n)
@@ -77,7 +79,9 @@ def main():
           f"{'peak MB':>8}")
     rates = []
     for name in names:
-        r = run_one(os.path.abspath(args.bin), os.path.join(folder, name), args.tt_mb, args.timeout, args.complete)
+        runs = [run_one(os.path.abspath(args.bin), os.path.join(folder, name), args.tt_mb, args.timeout, args.complete)
+                for _ in range(max(1, args.repeat))]
+        r = min(runs, key=lambda run: run["cpu"])
         if r["interrupted"] or r["nodes"] is None:
             print(f"{name[:-4]:28} {r['plies']:>5}  (stopped after {args.timeout:.0f} s)")
             continue
