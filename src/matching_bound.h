@@ -13,23 +13,27 @@
 //   that is later taken and taken back, the opponent's piece taken by the side): from its last
 //   drop at least make(p, t), that drop and make(p, t) - 1 moves on the board (make).
 // Pieces that stand on their own target squares are left out as sources and as targets: a
-// solution in which such a piece serves another square can be rewritten, square by square,
-// into one in which it stays and the piece that filled its square serves the other square
-// instead, with no more drops, captures or board moves, as the counts obey the triangle rule.
+// solution in which such a piece A serves another square u while B fills A's square can be
+// rewritten into one in which A stays and B serves u, with no more drops, captures or board
+// moves: the counts are shortest ways, so B can follow its own way to A's square and then A's
+// way on to u (and a drop that made A's square can as well make u).
 //
-// Drops and board moves are told apart, because two further facts bound them, per piece kind
-// k (a promoted piece counts as its kind; kings are never dropped or taken):
+// Drops and board moves are told apart, because further facts bound them, per piece kind k (a
+// promoted piece counts as its kind; kings are never dropped or taken):
 // - the side's hand of kind k changes only by its captures of k (+1) and its drops of k (-1),
-//   and must end as the target's: captures(k) = drops(k) + target hand(k) - hand(k);
-// - its board count of k grows only by its drops, and the opponent's board count of k shrinks
-//   only by the side's captures: drops(k) >= target board(k) - board(k) and captures(k) >=
-//   opponent board(k) - opponent target board(k); both hands and counts are whole, so
-//   drops(k) >= max(0, hand(k) - target hand(k)) too.
-// Each make-type target of kind k needs its own drop of k, so drops(k) >= max(d_k, forced_k),
-// with d_k the make-type targets of kind k. A capture is a board move, though possibly one of
-// the moves counted for a target piece, so board moves >= max(counted board moves, captures).
-// The bound is the least, over the choices of make-type targets, of
+//   and must end as the target's: captures(k) = drops(k) + target hand(k) - hand(k); as
+//   captures(k) >= 0, drops(k) >= hand(k) - target hand(k);
+// - its board count of k grows only by its drops: drops(k) >= target board(k) - board(k);
+// - the opponent's board count of k shrinks only by the side's captures: captures(k) >=
+//   opponent board(k) - opponent target board(k), so drops(k) >= that - target hand(k) + hand(k).
+// The largest of these and 0 is forced(k). Each make-type target of kind k needs its own drop
+// of k, so drops(k) >= max(d_k, forced(k)), with d_k the make-type targets of kind k. A capture
+// is a board move, though possibly one of the moves counted for a target piece, so board moves
+// >= max(counted board moves, captures). The bound is the least, over the choices of sources,
+// of
 //   sum of drops(k) + max(sum of counted board moves, sum of captures(k)).
+// A board piece on a fixed square never moves and is never taken, so it is no source; a fixed
+// square that does not hold its target piece makes the target unreachable.
 
 #include <cstdint>
 #include <span>
