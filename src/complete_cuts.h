@@ -4,14 +4,17 @@
 // the true least reach counts on an empty board, with every rule kept only where it is a
 // lower bound.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "bound_tracker.h"
 #include "cost_calc.h"
+#include "depth_profile.h"
 #include "descent_test.h"
 #include "exact_failure_table.h"
+#include "matching_bound.h"
 #include "search.h"
 #include "search_tables.h"
 
@@ -19,20 +22,28 @@ namespace quenlor {
 
 BoundRules complete_bound_rules();
 
-// The proven side bounds, kept move by move along the line; no cache: they cost less than a
-// cache probe.
+// The proven side bounds: the corrected sums kept move by move along the line (no cache: they
+// cost less than a cache probe), and each side's matching bound, worked out only where the
+// sums do not already prune; each side's bound is the larger of the two.
 class ProvenBound {
  public:
   ProvenBound(const shogi::Position& start, const shogi::Position& target, std::span<const int> fixed_rfs)
-      : tracker_(start, target, fixed_rfs, complete_bound_rules()) {}
+      : tracker_(start, target, fixed_rfs, complete_bound_rules()),
+        matching_(target, fixed_rfs, *complete_bound_rules().reach) {}
 
   void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) { tracker_.made(child, m, undo, d); }
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const {
-    return tracker_.need(child, avail_s, avail_g);
+    CostPair need = tracker_.need(child, avail_s, avail_g);
+    if (need.first > avail_s || need.second > avail_g) return need;
+    need.first = std::max(need.first, matching_.need(child, shogi::BLACK));
+    if (need.first > avail_s) return need;
+    need.second = std::max(need.second, matching_.need(child, shogi::WHITE));
+    return need;
   }
 
  private:
   BoundTracker tracker_;
+  MatchingBound matching_;
 };
 
 class CompleteCuts {
@@ -46,7 +57,11 @@ class CompleteCuts {
   bool failed(uint64_t k, int64_t remain) { return tt_.failed(k, remain, counters_); }
   void record_failure(uint64_t k, int64_t remain) { tt_.record(k, remain, counters_); }
   void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) { bound_.made(child, m, undo, d); }
-  bool prunes(const shogi::Position& child, int64_t d, uint64_t k) { return descent_.prunes(child, d, k); }
+  bool prunes(const shogi::Position& child, int64_t d, uint64_t k) {
+    const bool pruned = descent_.prunes(child, d, k);
+    profile_.count(d, pruned);
+    return pruned;
+  }
   void prefetch(uint64_t k) const { tt_.prefetch(k); }
 
   // This search's own counters; the size is what it left in the table.
@@ -58,6 +73,7 @@ class CompleteCuts {
     stats.tt_evictions = counters_.tt_evictions;
     stats.tt_size = counters_.tt_stores - counters_.tt_evictions;
     stats.tt_max_size = tt_.capacity();
+    profile_.write_if_asked();
   }
 
  private:
@@ -65,6 +81,7 @@ class CompleteCuts {
   TableCounters counters_;
   ProvenBound bound_;
   DescentTest<ProvenBound> descent_;
+  DepthProfile profile_;
 };
 
 }  // namespace quenlor

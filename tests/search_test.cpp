@@ -55,8 +55,9 @@ class SearchTest : public ::testing::Test {
 
   static SearchResult search(shogi::Position& start, shogi::Position& target, int64_t depth, int64_t limit = 10,
                              std::vector<int> fixed = {}, int64_t first = 0, std::vector<Solution> previous = {},
-                             int64_t mb = 1, int64_t margin = 0) {
+                             int64_t mb = 1, int64_t margin = 0, SearchMode mode = SearchMode::DEFAULT) {
     SearchRequest request;
+    request.mode = mode;
     request.max_depth = depth;
     request.limit = limit;
     request.fixed_rfs = std::move(fixed);
@@ -100,6 +101,8 @@ TEST_F(SearchTest, PrunedSearchEqualsBruteForce) {
       {INITIAL, {"5g5f", "5c5d", "5i5h", "5a5b"}},
       {"lnsgkgsnl/1r5b1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL b - 3", {"8h2b+", "3a2b", "B*4e"}},
       {"4k4/9/9/9/9/9/9/9/4K4 b 2P 1", {"P*5e", "5a5b", "5e5d", "5b4b"}},
+      {"4k4/9/4g4/9/9/9/9/4R4/4K4 b - 1", {"5h5c+", "5a6a", "5c4c", "6a5a"}},
+      {"4k4/9/4g4/9/9/9/9/4R4/4K4 b - 1", {"5h5c+", "5a4a", "G*6a", "4a3b"}},
       {"l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1", {"3i2h+", "2i2h", "6f3c"}},
   };
   for (const auto& c : cases) {
@@ -110,18 +113,12 @@ TEST_F(SearchTest, PrunedSearchEqualsBruteForce) {
     shogi::Position walker = start;
     brute_force(walker, target.key(), int(c.line.size()), line, expected);
     // With a margin of 5 the failure table cuts only positions that failed with exactly the
-    // plies now left, which is exact for problems this short.
-    const SearchResult r = search(start, target, int64_t(c.line.size()), 10, {}, 0, {}, 1, 5);
-    EXPECT_EQ(usi_set(r.solutions), expected) << c.start << " + " << c.line.size() << " plies";
-    // The complete search is exact whatever the problem: the same set, with or without a table.
-    for (const int64_t mb : {0, 1}) {
-      SearchRequest request;
-      request.max_depth = int64_t(c.line.size());
-      request.tt_memory_mb = mb;
-      request.mode = SearchMode::COMPLETE;
-      shogi::Position from = start;
-      const SearchResult complete = find_all_paths_to_target(from, target, request);
-      EXPECT_EQ(usi_set(complete.solutions), expected) << c.start << " + " << c.line.size() << " plies, complete";
+    // plies now left, which is exact for problems this short; the complete mode needs no margin.
+    for (const auto& [mode, margin] : {std::pair{SearchMode::DEFAULT, 5}, {SearchMode::COMPLETE, 0}}) {
+      shogi::Position searched = start, goal = target;
+      const SearchResult r = search(searched, goal, int64_t(c.line.size()), 10, {}, 0, {}, 1, margin, mode);
+      EXPECT_EQ(usi_set(r.solutions), expected)
+          << c.start << " + " << c.line.size() << " plies, mode " << int(mode);
     }
     EXPECT_TRUE(expected.count(c.line));
   }

@@ -1,9 +1,11 @@
 // bound_audit [GAMES] [SEED]
 // Takes random legal move sequences of 1 to 16 plies as proof games (their end position as the
 // target, sometimes with squares whose pieces the sequence never touches as fixed squares) and
-// reports, for the default search's bounds and for the complete search's, how many of them the
-// descent test (side bounds, then the hand test) would prune somewhere along the real sequence,
-// with the first few cases. A bound that prunes a real sequence loses solutions.
+// reports, for the default search's bounds, for the complete search's corrected sums alone, for
+// the matching bound alone and for the complete search's bounds (the larger of the two), how many of them the descent
+// test (side bounds, then the hand test) would prune somewhere along the real sequence, with the
+// first few cases. A bound that prunes a real sequence loses solutions. For the complete bounds
+// it also reports how far the bounds fall short of the moves the sequence really makes.
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,8 @@
 #include "board_utils.h"
 #include "complete_cuts.h"
 #include "cost_calc.h"
+#include "matching_bound.h"
+#include "reach_tables.h"
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
 
@@ -26,11 +30,19 @@ int hand_distance(const shogi::Position& pos, const shogi::Position& target, sho
   return sum;
 }
 
+bool busy(const shogi::Position& pos, shogi::Move m) {
+  return m.is_drop() || m.is_promotion() || pos.piece_on(m.to()) != shogi::EMPTY;
+}
+
+enum class Bounds { DEFAULT, EXACT_SUMS, MATCHING, COMPLETE };
+
 struct Audit {
   const char* name;
-  quenlor::BoundRules rules;
+  Bounds bounds;
   int pruned = 0;
   int shown = 0;
+  int64_t need_sum = 0;  // over every position of every sequence, both sides
+  int64_t avail_sum = 0;
 };
 
 }  // namespace
@@ -44,7 +56,10 @@ int main(int argc, char** argv) {
       "8l/1l+R2P3/p2pBG1pp/kps1p4/Nn1P2G2/P1P1P2PP/1PS6/1KSG3+r1/LN2+p3L w Sbgn3p 124",
       "4k4/9/9/9/9/9/9/9/4K4 b 2r2b4g4s4n4l18p 1",
   };
-  Audit audits[] = {{"default", quenlor::default_bound_rules()}, {"complete", quenlor::complete_bound_rules()}};
+  Audit audits[] = {{"default", Bounds::DEFAULT},
+                    {"corrected sums (complete rules)", Bounds::EXACT_SUMS},
+                    {"matching", Bounds::MATCHING},
+                    {"complete (both)", Bounds::COMPLETE}};
   for (int game = 0; game < games; ++game) {
     shogi::Position start;
     start.set_sfen(starts[game % 4]);
@@ -63,7 +78,11 @@ int main(int argc, char** argv) {
       shogi::MoveList moves;
       shogi::generate_legal_moves(pos, moves);
       if (moves.empty()) break;
-      line.push_back(moves[rng() % moves.size()]);
+      // Every other game prefers captures, drops and promotions, for busier hands and more
+      // promoted pieces.
+      shogi::Move m = moves[rng() % moves.size()];
+      for (int tries = game % 2 ? 8 : 0; tries > 0 && !busy(pos, m); --tries) m = moves[rng() % moves.size()];
+      line.push_back(m);
       if (!line.back().is_drop()) touched |= shogi::Bitboard::square(line.back().from());
       touched |= shogi::Bitboard::square(line.back().to());
       pos.make_move(line.back());
@@ -74,18 +93,30 @@ int main(int argc, char** argv) {
     if (game % 3 == 2) {
       for (shogi::Bitboard b = start.pieces() & ~touched; b && fixed.size() < 3;) {
         const int sq = b.pop_lsb();
-        if (rng() % 4 == 0) fixed.push_back(quenlor::sq_to_file_rank(sq).first * 10 + quenlor::sq_to_file_rank(sq).second);
+        if (rng() % 4 == 0)
+          fixed.push_back(quenlor::sq_to_file_rank(sq).first * 10 + quenlor::sq_to_file_rank(sq).second);
       }
     }
+    const quenlor::MatchingBound matching(target, fixed, quenlor::exact_reach_tables());
     for (Audit& audit : audits) {
       pos = start;
+      // The complete search's bound follows the line move by move, as in the search.
+      quenlor::ProvenBound proven(start, target, fixed);
       for (std::size_t i = 0; i < line.size(); ++i) {
-        pos.make_move(line[i]);
+        const shogi::Undo undo = pos.make_move(line[i]);
+        proven.made(pos, line[i], undo, int64_t(i));
         const int remaining = int(line.size() - i - 1);
         const int64_t avail_s = quenlor::available_moves_for_side(remaining, pos.side_to_move(), 0);
         const int64_t avail_g = quenlor::available_moves_for_side(remaining, pos.side_to_move(), 1);
-        const auto [need_s, need_g] =
-            quenlor::corrected_need_moves_count(pos, target, avail_s, avail_g, fixed, audit.rules);
+        const auto [need_s, need_g] = audit.bounds == Bounds::DEFAULT
+                                          ? quenlor::corrected_need_moves_count(pos, target, avail_s, avail_g, fixed)
+                                      : audit.bounds == Bounds::EXACT_SUMS
+                                          ? quenlor::corrected_need_moves_count(pos, target, avail_s, avail_g, fixed,
+                                                                                quenlor::complete_bound_rules())
+                                      : audit.bounds == Bounds::COMPLETE ? proven.need(pos, avail_s, avail_g)
+                                                                         : matching.need(pos);
+        audit.need_sum += std::min(need_s, int(avail_s) + 1) + std::min(need_g, int(avail_g) + 1);
+        audit.avail_sum += avail_s + avail_g;
         const bool prunes = need_s > avail_s || need_g > avail_g ||
                             hand_distance(pos, target, shogi::BLACK) > avail_s ||
                             hand_distance(pos, target, shogi::WHITE) > avail_g;
@@ -94,15 +125,17 @@ int main(int argc, char** argv) {
         if (audit.shown++ < 5) {
           std::string moves;
           for (shogi::Move m : line) moves += shogi::to_usi(m) + " ";
-          std::printf("[%s]\nstart  %s\ntarget %s\nmoves  %s\npruned after move %zu: need (%d, %d), avail (%lld, %lld)\n\n",
-                      audit.name, start.sfen().c_str(), target.sfen().c_str(), moves.c_str(), i + 1, need_s, need_g,
-                      (long long)avail_s, (long long)avail_g);
+          std::printf(
+              "[%s]\nstart  %s\ntarget %s\nmoves  %s\npruned after move %zu: need (%d, %d), avail (%lld, %lld)\n\n",
+              audit.name, start.sfen().c_str(), target.sfen().c_str(), moves.c_str(), i + 1, need_s, need_g,
+              (long long)avail_s, (long long)avail_g);
         }
         break;
       }
     }
   }
   for (const Audit& audit : audits)
-    std::printf("%s bounds: %d of %d real sequences pruned somewhere\n", audit.name, audit.pruned, games);
+    std::printf("%s bounds: %d of %d real sequences pruned somewhere; bounds sum to %.1f%% of the moves left\n",
+                audit.name, audit.pruned, games, 100.0 * double(audit.need_sum) / double(audit.avail_sum));
   return 0;
 }

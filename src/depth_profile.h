@@ -1,0 +1,26 @@
+#pragma once
+// Moves made and kept at each depth of a search, for measuring how the tree grows ply by ply
+// (the effective branching factor). Nothing in a run reads it; with the environment variable
+// QUENLOR_DEPTH_PROFILE set, a search writes it to the standard error stream when it ends.
+
+#include <array>
+#include <cstdint>
+
+namespace quenlor {
+
+class DepthProfile {
+ public:
+  // A move taken from a frame of depth d, pruned by the descent test or kept.
+  void count(int64_t d, bool pruned) {
+    if (d < 0 || d >= DEPTHS) return;
+    ++made_[std::size_t(d)];
+    if (!pruned) ++kept_[std::size_t(d)];
+  }
+  void write_if_asked() const;
+
+ private:
+  static constexpr int DEPTHS = 128;
+  std::array<int64_t, DEPTHS> made_{}, kept_{};
+};
+
+}  // namespace quenlor

@@ -1,0 +1,253 @@
+#include "matching_bound.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "complete_cuts.h"
+#include "cost_calc.h"
+#include "reach_tables.h"
+#include "shogi_test_util.h"
+#include "source_matching.h"
+
+namespace quenlor {
+namespace {
+
+using shogi::testing::position;
+
+constexpr int FORBIDDEN = SourceMatching::FORBIDDEN;
+
+// Every way of giving each row its own column, tried one by one.
+int slow_assignment(const std::vector<std::vector<int>>& cost, int cols) {
+  const int rows = int(cost.size());
+  std::vector<int> order(std::size_t(cols), 0);
+  std::iota(order.begin(), order.end(), 0);
+  int best = INT32_MAX;
+  do {
+    int sum = 0;
+    for (int r = 0; r < rows; ++r) sum += cost[std::size_t(r)][std::size_t(order[std::size_t(r)])];
+    best = std::min(best, sum);
+  } while (std::next_permutation(order.begin(), order.end()));
+  return best;
+}
+
+TEST(SourceMatchingTest, EqualsEveryAssignmentTried) {
+  std::mt19937 rng(5);
+  SourceMatching matching;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int rows = int(rng() % 7), cols = rows + int(rng() % 3);
+    std::vector<std::vector<int>> cost(std::size_t(rows), std::vector<int>(std::size_t(cols), 0));
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        // Small counts with ties, and now and then a forbidden pair.
+        const int v = rng() % 6 == 0 ? FORBIDDEN : int(rng() % 8);
+        cost[std::size_t(r)][std::size_t(c)] = v;
+        matching.set(r, c, v);
+      }
+    const int expected = rows == 0 ? 0 : slow_assignment(cost, cols);
+    const int got = matching.solve(rows, cols);
+    if (expected >= FORBIDDEN)
+      EXPECT_GE(got, FORBIDDEN) << "trial " << trial;
+    else
+      EXPECT_EQ(got, expected) << "trial " << trial;
+  }
+}
+
+// ---- The matching bound against its definition, worked out by brute force ----
+
+int kind_of_piece(int code) { return shogi::base_kind(shogi::kind_of(code)); }
+
+// Empty-board moves of the piece `from` on from_sq to stand on dst as `to`; -1 when it never can.
+int reach(int from, int from_sq, int to, int dst) {
+  const ReachTables& t = exact_reach_tables();
+  const shogi::PieceKind k = shogi::kind_of(to);
+  uint8_t v = ABSENT;
+  if (k == shogi::HORSE || k == shogi::DRAGON)
+    v = t.major[from][dst][from_sq];
+  else if (shogi::is_promoted_kind(k))
+    v = t.minor[from][dst][from_sq];
+  else if (from == to)
+    v = t.unprom[from][dst][from_sq];
+  return v >= UNREACHABLE ? -1 : v;
+}
+
+struct Choice {
+  int drops;  // make-type targets
+  int board;  // counted board moves
+};
+
+// Every assignment of one kind's target squares, those in place included, to distinct board
+// pieces of the kind (those in place included) or to drops; the least board moves by drop count.
+void assign(const std::vector<int>& targets, const std::vector<int>& sources, const shogi::Position& pos,
+            const shogi::Position& target, std::size_t i, std::vector<bool>& used, int drops, int board,
+            std::map<int, int>& least) {
+  if (i == targets.size()) {
+    auto [it, fresh] = least.emplace(drops, board);
+    if (!fresh) it->second = std::min(it->second, board);
+    return;
+  }
+  const int dst = targets[i], to = target.piece_on(dst);
+  for (std::size_t s = 0; s < sources.size(); ++s) {
+    if (used[s]) continue;
+    const int cost = reach(pos.piece_on(sources[s]), sources[s], to, dst);
+    if (cost < 0) continue;
+    used[s] = true;
+    assign(targets, sources, pos, target, i + 1, used, drops, board + cost, least);
+    used[s] = false;
+  }
+  const int make = exact_reach_tables().make[to][dst];
+  if (make < UNREACHABLE) assign(targets, sources, pos, target, i + 1, used, drops + 1, board + make - 1, least);
+}
+
+// The bound by its definition: the least over all assignments of every kind of
+//   sum of drops + max(counted board moves, sum of captures),
+// with each kind's drops at least its make-type targets and what the counts force, and its
+// captures its drops plus what its hand must gain.
+int slow_bound(const shogi::Position& pos, const shogi::Position& target, shogi::Color side) {
+  std::vector<std::vector<Choice>> kinds;
+  int hand_gain = 0;
+  for (int k = shogi::PAWN; k <= shogi::KING; ++k) {
+    std::vector<int> targets, sources;
+    int board_now = 0, board_then = 0, other_now = 0, other_then = 0;
+    for (int sq = 0; sq < 81; ++sq) {
+      const int p = pos.piece_on(sq), q = target.piece_on(sq);
+      if (p && kind_of_piece(p) == k) (shogi::color_of(p) == side ? board_now : other_now)++;
+      if (q && kind_of_piece(q) == k) (shogi::color_of(q) == side ? board_then : other_then)++;
+      if (p && kind_of_piece(p) == k && shogi::color_of(p) == side) sources.push_back(sq);
+      if (q && kind_of_piece(q) == k && shogi::color_of(q) == side) targets.push_back(sq);
+    }
+    int forced = 0;
+    if (k != shogi::KING) {
+      const auto hk = shogi::hand_kind_of(shogi::PieceKind(k));
+      const int hand = pos.hand_count(side, hk), hand_then = target.hand_count(side, hk);
+      hand_gain += hand_then - hand;
+      // The board gains only by drops; the hand ends as the target's; the other side's board
+      // loses only by this side's captures, each a piece in hand to drop or keep.
+      forced = std::max({0, board_then - board_now, hand - hand_then, other_now - other_then - hand_then + hand});
+    }
+    std::map<int, int> least;
+    std::vector<bool> used(sources.size());
+    assign(targets, sources, pos, target, 0, used, 0, 0, least);
+    std::vector<Choice> choices;
+    for (const auto& [d, board] : least) choices.push_back({std::max(d, forced), board});
+    kinds.push_back(choices);
+  }
+  int best = INF;
+  std::vector<std::size_t> pick(kinds.size(), 0);
+  while (true) {
+    int drops = 0, board = 0;
+    bool possible = true;
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+      if (kinds[k].empty())
+        possible = false;
+      else
+        drops += kinds[k][pick[k]].drops, board += kinds[k][pick[k]].board;
+    }
+    if (!possible) return INF;
+    best = std::min(best, drops + std::max(board, drops + hand_gain));
+    std::size_t k = 0;
+    while (k < kinds.size() && ++pick[k] == kinds[k].size()) pick[k++] = 0;
+    if (k == kinds.size()) break;
+  }
+  return best;
+}
+
+// Pairs of placements a few random plies apart, both ways round, from openings, middle games and
+// a board of kings with every other piece in hand; the bound of each side against brute force.
+TEST(MatchingBoundTest, EqualsItsDefinitionByBruteForce) {
+  const char* starts[] = {
+      shogi::testing::INITIAL,
+      "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
+      "8l/1l+R2P3/p2pBG1pp/kps1p4/Nn1P2G2/P1P1P2PP/1PS6/1KSG3+r1/LN2+p3L w Sbgn3p 124",
+      "4k4/9/9/9/9/9/9/9/4K4 b 2r2b4g4s4n4l18p 1",
+  };
+  std::mt19937 rng(11);
+  int cases = 0, above_first = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    shogi::Position a = position(starts[trial % 4]);
+    for (int warm = int(rng() % 30); warm > 0; --warm) {
+      shogi::MoveList moves;
+      shogi::generate_legal_moves(a, moves);
+      if (moves.empty()) break;
+      a.make_move(moves[rng() % moves.size()]);
+    }
+    shogi::Position b = a;
+    for (int ply = 1 + int(rng() % 6); ply > 0; --ply) {
+      shogi::MoveList moves;
+      shogi::generate_legal_moves(b, moves);
+      if (moves.empty()) break;
+      b.make_move(moves[rng() % moves.size()]);
+    }
+    for (const auto& [pos, target] : {std::pair{&a, &b}, {&b, &a}}) {
+      const MatchingBound bound(*target, {}, exact_reach_tables());
+      const CostPair first = corrected_need_moves_count(*pos, *target, 99, 99, {}, complete_bound_rules());
+      for (const shogi::Color side : {shogi::BLACK, shogi::WHITE}) {
+        const int got = bound.need(*pos, side);
+        ASSERT_EQ(got, slow_bound(*pos, *target, side))
+            << "side " << int(side) << "\nposition " << pos->sfen() << "\ntarget   " << target->sfen();
+        ++cases;
+        above_first += got > (side == shogi::BLACK ? first.first : first.second);
+      }
+    }
+  }
+  EXPECT_EQ(cases, 1600);
+  EXPECT_GT(above_first, 100) << "the matching bound should often say more than the corrected sums";
+}
+
+// Worked cases: each side's matching bound next to the corrected sums of the complete rules
+// (budgets large enough that no correction block runs).
+TEST(MatchingBoundTest, WorkedCases) {
+  const struct {
+    const char *pos, *target;
+    int first_s, first_g, matching_s, matching_g;
+    const char* why;
+  } cases[] = {
+      // Black's one promoted pawn serves 6g (1 move); the second must be a pawn dropped on
+      // rank 4 or higher, promoted and walked back to 4g: 6 moves, where the sums count 1 each.
+      // White must drop its pawn (its hand ends empty).
+      {"4k4/9/9/9/9/9/4+P4/9/4K4 b p 1", "4k4/9/9/9/9/9/3+P1+P3/9/4K4 b - 1", 2, 0, 7, 1,
+       "two target squares compete for one source"},
+      // Black holds no gold and must take white's to drop it on 4h: a capture and a drop.
+      {"4k4/9/5g3/9/9/9/9/9/4K4 b - 1", "4k4/9/9/9/9/9/9/5G3/4K4 b - 1", 1, 0, 2, 0, "a forced capture"},
+      // Black's hand gold must be dropped (its hand ends empty), and the drop on 5h is all
+      // that is needed: the forced drop is the make-type target's own.
+      {"4k4/9/9/9/9/9/9/9/3GK4 b G 1", "4k4/9/9/9/9/9/9/4G4/3GK4 b - 1", 1, 0, 1, 0,
+       "the drop itself serves; nothing more is forced"},
+      // Two silvers, none in hand: black's silver on 5h may go to 4g or 6g, not both; the other
+      // silver must be taken from white (its board holds one too many) and dropped.
+      {"4k4/9/4s4/9/9/9/9/4S4/4K4 b - 1", "4k4/9/9/9/9/9/3S1S3/9/4K4 b - 1", 2, 0, 2, 0,
+       "a capture shared with a counted move"},
+      // The target equals the position: nothing to do for either side.
+      {shogi::testing::INITIAL, shogi::testing::INITIAL, 0, 0, 0, 0, "in place"},
+      // White's king has left its square: kings are never dropped, so it must walk back.
+      {"9/4k4/9/9/9/9/9/9/4K4 b - 1", "4k4/9/9/9/9/9/9/9/4K4 b - 1", 0, 1, 0, 1, "a king walks"},
+  };
+  for (const auto& c : cases) {
+    const shogi::Position pos = position(c.pos), target = position(c.target);
+    const CostPair first = corrected_need_moves_count(pos, target, 99, 99, {}, complete_bound_rules());
+    EXPECT_EQ(first, (CostPair{c.first_s, c.first_g})) << c.why;
+    const MatchingBound bound(target, {}, exact_reach_tables());
+    EXPECT_EQ(bound.need(pos), (CostPair{c.matching_s, c.matching_g})) << c.why;
+    EXPECT_EQ(slow_bound(pos, target, shogi::BLACK), c.matching_s) << c.why;
+    EXPECT_EQ(slow_bound(pos, target, shogi::WHITE), c.matching_g) << c.why;
+  }
+}
+
+// A fixed square never changes, so a target that differs on one cannot be reached; one that
+// agrees there leaves its piece out of every count.
+TEST(MatchingBoundTest, FixedSquares) {
+  const shogi::Position pos = position("4k4/9/9/9/9/9/9/4G4/4K4 b - 1");
+  const shogi::Position moved = position("4k4/9/9/9/9/9/9/3G5/4K4 b - 1");
+  const std::vector<int> fixed{58};  // 5h
+  EXPECT_EQ(MatchingBound(moved, fixed, exact_reach_tables()).need(pos), (CostPair{INF, INF}));
+  EXPECT_EQ(MatchingBound(pos, fixed, exact_reach_tables()).need(pos), (CostPair{0, 0}));
+  const shogi::Position king_moved = position("3k5/9/9/9/9/9/9/4G4/4K4 b - 1");
+  EXPECT_EQ(MatchingBound(king_moved, fixed, exact_reach_tables()).need(pos), (CostPair{0, 1}));
+}
+
+}  // namespace
+}  // namespace quenlor
