@@ -68,7 +68,11 @@ class BoundTracker {
     const Entry& e = entries_[std::size_t(entry)];
     return e.costs[e.candidates[0] == code ? 0 : 1];
   }
-  void add_contributions(State& st, uint64_t entries, int sign) const;
+  // Adds (sign 1) or takes away (-1) the entry's share of its owner's sums.
+  void count(State& st, int i, int sign) const;
+  // Change an entry and its share of the sums together.
+  void set_move_cost(State& st, int i, int cost) const;
+  void set_in_place(State& st, int i, bool in_place) const;
 
   const shogi::Position& target_;
   std::span<const int> fixed_rfs_;

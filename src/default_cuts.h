@@ -25,8 +25,8 @@ class FormulaBound {
     return tracker_.need(child, avail_s, avail_g);
   }
   // No cache, no counters: the pairs depend on nothing but the position and the budgets, so a
-  // cache could only hand out the same ones, and a probe of one as large as the budget allows
-  // misses the processor's caches more often than not. Counting costs less.
+  // cache could only hand out the same ones, and kept move by move they cost less than a probe
+  // (measured: less than even a 1 MB direct-mapped cache prefetched a move ahead).
   void report(SearchStats&) const {}
 
  private:
