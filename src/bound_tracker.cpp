@@ -52,8 +52,8 @@ class BoundTracker::Sums {
   const shogi::Position& pos_;
 };
 
-BoundTracker::BoundTracker(const shogi::Position& start, const shogi::Position& target,
-                           std::span<const int> fixed_rfs, const BoundRules& rules)
+BoundTracker::BoundTracker(const shogi::Position& start, const shogi::Position& target, std::span<const int> fixed_rfs,
+                           const BoundRules& rules)
     : target_(target), fixed_rfs_(fixed_rfs), rules_(rules) {
   entry_at_.fill(-1);
   for (const int rf : fixed_rfs) fixed_ |= shogi::Bitboard::square(file_rank_to_sq(rf / 10, rf % 10));
@@ -73,7 +73,8 @@ BoundTracker::BoundTracker(const shogi::Position& start, const shogi::Position& 
       const bool major = p % 16 == HORSE || p % 16 == DRAGON;
       e.candidates[0] = p;
       e.candidates[1] = unpromote(p);
-      for (int c = 0; c < 2; ++c) e.costs[c] = major ? tables.major[e.candidates[c]][sq] : tables.minor[e.candidates[c]][sq];
+      for (int c = 0; c < 2; ++c)
+        e.costs[c] = major ? tables.major[e.candidates[c]][sq] : tables.minor[e.candidates[c]][sq];
       // A proof needs the drop from another file to cost more, which the true counts decide.
       if (p % 16 == PRO_PAWN && !(rules.proven && tables.make_off_file[p][sq] <= e.make_cost))
         nifu_entries_[std::size_t(e.owner)] |= bit(entry_count_);

@@ -26,7 +26,9 @@ class ProvenBound {
   ProvenBound(const shogi::Position& start, const shogi::Position& target, std::span<const int> fixed_rfs)
       : tracker_(start, target, fixed_rfs, complete_bound_rules()) {}
 
-  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) { tracker_.made(child, m, undo, d); }
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
+    tracker_.made(child, m, undo, d);
+  }
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const {
     return tracker_.need(child, avail_s, avail_g);
   }
@@ -45,7 +47,9 @@ class CompleteCuts {
 
   bool failed(uint64_t k, int64_t remain) { return tt_.failed(k, remain, counters_); }
   void record_failure(uint64_t k, int64_t remain) { tt_.record(k, remain, counters_); }
-  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) { bound_.made(child, m, undo, d); }
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
+    bound_.made(child, m, undo, d);
+  }
   bool prunes(const shogi::Position& child, int64_t d, uint64_t k) { return descent_.prunes(child, d, k); }
   void prefetch(uint64_t k) const { tt_.prefetch(k); }
 
