@@ -52,8 +52,8 @@ class BoundTracker::Sums {
   const shogi::Position& pos_;
 };
 
-BoundTracker::BoundTracker(const shogi::Position& start, const shogi::Position& target,
-                           std::span<const int> fixed_rfs, const BoundRules& rules)
+BoundTracker::BoundTracker(const shogi::Position& start, const shogi::Position& target, std::span<const int> fixed_rfs,
+                           const BoundRules& rules)
     : target_(target), fixed_rfs_(fixed_rfs), rules_(rules) {
   entry_at_.fill(-1);
   for (const int rf : fixed_rfs) fixed_ |= shogi::Bitboard::square(file_rank_to_sq(rf / 10, rf % 10));
@@ -73,7 +73,8 @@ BoundTracker::BoundTracker(const shogi::Position& start, const shogi::Position& 
       const bool major = p % 16 == HORSE || p % 16 == DRAGON;
       e.candidates[0] = p;
       e.candidates[1] = unpromote(p);
-      for (int c = 0; c < 2; ++c) e.costs[c] = major ? tables.major[e.candidates[c]][sq] : tables.minor[e.candidates[c]][sq];
+      for (int c = 0; c < 2; ++c)
+        e.costs[c] = major ? tables.major[e.candidates[c]][sq] : tables.minor[e.candidates[c]][sq];
       // A proof needs the drop from another file to cost more, which the true counts decide.
       if (p % 16 == PRO_PAWN && !(rules.proven && tables.make_off_file[p][sq] <= e.make_cost))
         nifu_entries_[std::size_t(e.owner)] |= bit(entry_count_);
@@ -94,12 +95,9 @@ BoundTracker::BoundTracker(const shogi::Position& start, const shogi::Position& 
   for (int i = 0; i < entry_count_; ++i) {
     const Entry& e = entries_[std::size_t(i)];
     st.move_cost[std::size_t(i)] = uint8_t(least_move_cost(start, e));
-    if (start.piece_on(e.sq) == e.piece) {
-      st.in_place |= bit(i);
-      st.protected_sqs |= shogi::Bitboard::square(e.sq);
-    }
+    count(st, i, 1);
+    set_in_place(st, i, start.piece_on(e.sq) == e.piece);
   }
-  add_contributions(st, bit(entry_count_) - 1, 1);
 }
 
 int BoundTracker::least_move_cost(const shogi::Position& pos, const Entry& e) const {
@@ -112,15 +110,35 @@ int BoundTracker::least_move_cost(const shogi::Position& pos, const Entry& e) co
   return best;
 }
 
-void BoundTracker::add_contributions(State& st, uint64_t entries, int sign) const {
-  for_each_entry(entries & ~st.in_place, [&](int i) {
-    const Entry& e = entries_[std::size_t(i)];
-    const int move = st.move_cost[std::size_t(i)];
-    const int least = std::min(e.make_cost, move);
-    st.min_sum[std::size_t(e.owner)][std::size_t(e.kind)] += int16_t(sign * least);
-    st.move_sum[std::size_t(e.owner)][std::size_t(e.kind)] += int16_t(sign * move);
-    st.plain[std::size_t(e.owner)] += int16_t(sign * least);
-  });
+void BoundTracker::count(State& st, int i, int sign) const {
+  const Entry& e = entries_[std::size_t(i)];
+  const int move = st.move_cost[std::size_t(i)];
+  const int least = std::min(e.make_cost, move);
+  st.min_sum[std::size_t(e.owner)][std::size_t(e.kind)] += int16_t(sign * least);
+  st.move_sum[std::size_t(e.owner)][std::size_t(e.kind)] += int16_t(sign * move);
+  st.plain[std::size_t(e.owner)] += int16_t(sign * least);
+}
+
+void BoundTracker::set_move_cost(State& st, int i, int cost) const {
+  if (cost == st.move_cost[std::size_t(i)]) return;
+  const bool counted = !(st.in_place & bit(i));
+  if (counted) count(st, i, -1);
+  st.move_cost[std::size_t(i)] = uint8_t(cost);
+  if (counted) count(st, i, 1);
+}
+
+void BoundTracker::set_in_place(State& st, int i, bool in_place) const {
+  if (bool(st.in_place & bit(i)) == in_place) return;
+  const shogi::Bitboard square = shogi::Bitboard::square(entries_[std::size_t(i)].sq);
+  if (in_place) {
+    count(st, i, -1);
+    st.in_place |= bit(i);
+    st.protected_sqs |= square;
+  } else {
+    st.in_place &= ~bit(i);
+    st.protected_sqs &= ~square;
+    count(st, i, 1);
+  }
 }
 
 void BoundTracker::made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
@@ -136,15 +154,6 @@ void BoundTracker::made(const shogi::Position& child, shogi::Move m, shogi::Undo
   if (!m.is_drop()) left_code[lefts] = m.piece(), left_sq[lefts++] = m.from();
   if (undo.captured != shogi::EMPTY) left_code[lefts] = undo.captured, left_sq[lefts++] = to;
 
-  uint64_t touched = users_[std::size_t(arrived)];
-  for (int i = 0; i < lefts; ++i) {
-    touched |= users_[std::size_t(left_code[i])];
-    if (entry_at_[std::size_t(left_sq[i])] >= 0) touched |= bit(entry_at_[std::size_t(left_sq[i])]);
-  }
-  const int at_to = entry_at_[std::size_t(to)];
-  if (at_to >= 0) touched |= bit(at_to);
-  add_contributions(st, touched, -1);
-
   // A least cost may rise only where the square that left was a least one: count those again
   // on the new position. Elsewhere an arrival can only lower it.
   uint64_t recount = 0;
@@ -153,26 +162,16 @@ void BoundTracker::made(const shogi::Position& child, shogi::Move m, shogi::Undo
       if (costs_of(e, left_code[i])[left_sq[i]] <= st.move_cost[std::size_t(e)]) recount |= bit(e);
     });
   for_each_entry(users_[std::size_t(arrived)] & ~recount, [&](int e) {
-    st.move_cost[std::size_t(e)] = std::min(st.move_cost[std::size_t(e)], costs_of(e, arrived)[to]);
+    const int cost = costs_of(e, arrived)[to];
+    if (cost < st.move_cost[std::size_t(e)]) set_move_cost(st, e, cost);
   });
-  for_each_entry(recount, [&](int e) {
-    st.move_cost[std::size_t(e)] = uint8_t(least_move_cost(child, entries_[std::size_t(e)]));
-  });
+  for_each_entry(recount, [&](int e) { set_move_cost(st, e, least_move_cost(child, entries_[std::size_t(e)])); });
 
-  if (!m.is_drop() && entry_at_[std::size_t(m.from())] >= 0) {
-    st.in_place &= ~bit(entry_at_[std::size_t(m.from())]);
-    st.protected_sqs &= ~shogi::Bitboard::square(m.from());
+  if (!m.is_drop() && entry_at_[std::size_t(m.from())] >= 0) set_in_place(st, entry_at_[std::size_t(m.from())], false);
+  if (entry_at_[std::size_t(to)] >= 0) {
+    const int e = entry_at_[std::size_t(to)];
+    set_in_place(st, e, arrived == entries_[std::size_t(e)].piece);
   }
-  if (at_to >= 0) {
-    if (arrived == entries_[std::size_t(at_to)].piece) {
-      st.in_place |= bit(at_to);
-      st.protected_sqs |= shogi::Bitboard::square(to);
-    } else {
-      st.in_place &= ~bit(at_to);
-      st.protected_sqs &= ~shogi::Bitboard::square(to);
-    }
-  }
-  add_contributions(st, touched, 1);
 }
 
 CostPair BoundTracker::need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const {

@@ -46,8 +46,8 @@ class BoundTracker {
     int kind;
     int sq;
     int make_cost;
-    int candidates[2];         // codes whose pieces can stand there in the target's form; 0: none
-    const uint8_t* costs[2];   // by source square, for each candidate
+    int candidates[2];        // codes whose pieces can stand there in the target's form; 0: none
+    const uint8_t* costs[2];  // by source square, for each candidate
   };
 
   // What the tracker knows of one position of the line.
@@ -68,7 +68,11 @@ class BoundTracker {
     const Entry& e = entries_[std::size_t(entry)];
     return e.costs[e.candidates[0] == code ? 0 : 1];
   }
-  void add_contributions(State& st, uint64_t entries, int sign) const;
+  // Adds (sign 1) or takes away (-1) the entry's share of its owner's sums.
+  void count(State& st, int i, int sign) const;
+  // Change an entry and its share of the sums together.
+  void set_move_cost(State& st, int i, int cost) const;
+  void set_in_place(State& st, int i, bool in_place) const;
 
   const shogi::Position& target_;
   std::span<const int> fixed_rfs_;
@@ -76,11 +80,11 @@ class BoundTracker {
   shogi::Bitboard fixed_;
   std::array<Entry, MAX_ENTRIES> entries_;
   int entry_count_ = 0;
-  std::array<int8_t, shogi::SQ_NB> entry_at_;        // the entry of a target square, or -1
-  std::array<uint64_t, shogi::PIECE_NB> users_{};    // entries having the code as a candidate
-  std::array<uint64_t, 2> nifu_entries_{};           // promoted pawns whose drop the two-pawn rule can bar
-  std::vector<State> states_;                        // by depth along the line
-  int64_t top_ = 0;                                  // depth of the last position given
+  std::array<int8_t, shogi::SQ_NB> entry_at_;      // the entry of a target square, or -1
+  std::array<uint64_t, shogi::PIECE_NB> users_{};  // entries having the code as a candidate
+  std::array<uint64_t, 2> nifu_entries_{};         // promoted pawns whose drop the two-pawn rule can bar
+  std::vector<State> states_;                      // by depth along the line
+  int64_t top_ = 0;                                // depth of the last position given
 };
 
 }  // namespace quenlor

@@ -31,7 +31,9 @@ class ProvenBound {
       : tracker_(start, target, fixed_rfs, complete_bound_rules()),
         matching_(target, fixed_rfs, *complete_bound_rules().reach) {}
 
-  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) { tracker_.made(child, m, undo, d); }
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
+    tracker_.made(child, m, undo, d);
+  }
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const {
     CostPair need = tracker_.need(child, avail_s, avail_g);
     if (need.first > avail_s || need.second > avail_g) return need;
@@ -56,7 +58,9 @@ class CompleteCuts {
 
   bool failed(uint64_t k, int64_t remain) { return tt_.failed(k, remain, counters_); }
   void record_failure(uint64_t k, int64_t remain) { tt_.record(k, remain, counters_); }
-  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) { bound_.made(child, m, undo, d); }
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
+    bound_.made(child, m, undo, d);
+  }
   bool prunes(const shogi::Position& child, int64_t d, uint64_t k) {
     const bool pruned = descent_.prunes(child, d, k);
     profile_.count(d, pruned);

@@ -228,11 +228,6 @@ std::optional<int> major_p_cost(int piece, int src_sq, int dst_sq) {
   return from_table(formula_reach_tables().major[piece][dst_sq][src_sq]);
 }
 
-int64_t available_moves_for_side(int64_t remaining_moves, int next_to_move, int side) {
-  if (remaining_moves <= 0) return 0;
-  return side == next_to_move ? (remaining_moves + 1) / 2 : remaining_moves / 2;
-}
-
 std::optional<CostPair> unprom_cost_w_pos(const shogi::Position& pos, int piece, int sq,
                                           const PiecePositions& positions, const ReachTables& tables) {
   if (!piece_owner(piece) || is_promoted(piece)) return std::nullopt;

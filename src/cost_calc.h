@@ -36,7 +36,11 @@ std::optional<int> major_p_cost(int piece, int src_sq, int dst_sq);
 
 // ---- Side move bounds ----
 
-int64_t available_moves_for_side(int64_t remaining_moves, int next_to_move, int side);
+// The side to move next gets the odd ply. Asked twice at every node: inline.
+inline int64_t available_moves_for_side(int64_t remaining_moves, int next_to_move, int side) {
+  if (remaining_moves <= 0) return 0;
+  return side == next_to_move ? (remaining_moves + 1) / 2 : remaining_moves / 2;
+}
 
 // One target piece not yet in place.
 struct PieceCost {

@@ -20,13 +20,15 @@ class FormulaBound {
   FormulaBound(const shogi::Position& start, const shogi::Position& target, const SearchRequest& request)
       : tracker_(start, target, request.fixed_rfs, default_bound_rules()) {}
 
-  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) { tracker_.made(child, m, undo, d); }
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
+    tracker_.made(child, m, undo, d);
+  }
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const {
     return tracker_.need(child, avail_s, avail_g);
   }
   // No cache, no counters: the pairs depend on nothing but the position and the budgets, so a
-  // cache could only hand out the same ones, and a probe of one as large as the budget allows
-  // misses the processor's caches more often than not. Counting costs less.
+  // cache could only hand out the same ones, and kept move by move they cost less than a probe
+  // (measured: less than even a 1 MB direct-mapped cache prefetched a move ahead).
   void report(SearchStats&) const {}
 
  private:
@@ -41,7 +43,9 @@ class CachedFormulaBound {
       : bound_(start, target, request), max_size_(size_tables(request.tt_memory_mb).cost_tt_max_size),
         cache_(max_size_) {}
 
-  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) { bound_.made(child, m, undo, d); }
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
+    bound_.made(child, m, undo, d);
+  }
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) {
     const CostKey triple{child.key(), avail_s, avail_g};
     if (const auto cached = cost_tt_get(cache_, triple, counters_)) {
@@ -80,7 +84,9 @@ class DefaultCuts {
   // The position failed before with as many plies left, or with more beyond the margin.
   bool failed(uint64_t k, int64_t remain) { return tt_hit(tt_, k, remain, counters_, margin_); }
   void record_failure(uint64_t k, int64_t remain) { tt_store(tt_, k, remain, counters_); }
-  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) { bound_.made(child, m, undo, d); }
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
+    bound_.made(child, m, undo, d);
+  }
   bool prunes(const shogi::Position& child, int64_t d, uint64_t k) { return descent_.prunes(child, d, k); }
   void prefetch(uint64_t k) const { tt_.prefetch(k); }
 

@@ -85,15 +85,18 @@ TEST(BoundTrackerTest, EqualsTheFromScratchBoundsAlongRandomLines) {
 
         const CostPair sums = corrected_need_moves_count(pos, target, 1 << 20, 1 << 20, fixed, rules);
         const NeedLists lists = need_moves_count(pos, target);
-        if (nifu_penalty_for_side(0, lists.black, pos, pos.pieces()) + nifu_penalty_for_side(1, lists.white, pos, pos.pieces()))
+        if (nifu_penalty_for_side(0, lists.black, pos, pos.pieces()) +
+            nifu_penalty_for_side(1, lists.white, pos, pos.pieces()))
           ++penalties;
         for (const auto& [avail_s, avail_g] : budgets(sums)) {
           const CostPair expected = corrected_need_moves_count(pos, target, avail_s, avail_g, fixed, rules);
           ASSERT_EQ(tracker.need(pos, avail_s, avail_g), expected)
               << pos.sfen() << " -> " << target.sfen() << " budgets " << avail_s << ", " << avail_g;
           ++compared;
-          if (expected.first == INF) ++inf;
-          else if (expected.first > avail_s || expected.second > avail_g) ++above;
+          if (expected.first == INF)
+            ++inf;
+          else if (expected.first > avail_s || expected.second > avail_g)
+            ++above;
         }
       }
     }
