@@ -4,8 +4,11 @@ solutions, total nodes, the search's wall time, the process's processor time, no
 of processor time (the figure that stays steady on a busy machine) and peak resident memory.
 
 usage: bench/run_suite.py [--bin build/quenlor] [--tt-mb 256] [--level 3] [--only NAME] [--timeout SECONDS]
-                          [--complete] [--set KEY=VALUE ...]
+                          [--complete] [--set KEY=VALUE ...] [--threads 1,2 [--repeat N]]
 --set adds a line to config.txt; --complete is --set COMPLETE_SEARCH=1.
+--threads runs every problem once per thread count in turn (N rounds with --repeat, keeping each
+one's shortest time) and prints nodes, time, processor time (the whole process's, setup
+included) and speed-up against the first count.
 """
 
 import argparse
@@ -75,12 +78,17 @@ def main():
     parser.add_argument("--timeout", type=float, default=600)
     parser.add_argument("--complete", action="store_true")
     parser.add_argument("--set", action="append", default=[], metavar="KEY=VALUE")
+    parser.add_argument("--threads", default="", metavar="N,N,...")
+    parser.add_argument("--repeat", type=int, default=1)
     args = parser.parse_args()
     settings = dict(item.split("=", 1) for item in args.set)
     if args.complete:
         settings["COMPLETE_SEARCH"] = "1"
     folder = os.path.join(HERE, "problems")
     names = sorted(n for n in os.listdir(folder) if n.endswith(".txt") and args.only in n)
+    if args.threads:
+        compare_threads(args, settings, folder, names, [int(n) for n in args.threads.split(",")])
+        return
     print(f"{'problem':28} {'plies':>5} {'sols':>4} {'nodes':>12} {'time s':>8} {'cpu s':>8} {'nodes/cpu s':>11} "
           f"{'peak MB':>8}")
     rates = []
@@ -98,6 +106,43 @@ def main():
         sys.stdout.flush()
     if rates:
         print(f"median nodes/cpu s of problems of {MEDIAN_MIN_NODES:,} nodes or more: {statistics.median(rates):,.0f}")
+
+
+def compare_threads(args, settings, folder, names, counts):
+    """Each problem on each thread count, the counts taking turns so that a change in the
+    machine's load falls on all of them; the shortest of the rounds counts."""
+    head = f"{'problem':28} {'plies':>5} {'sols':>4}"
+    for n in counts:
+        head += f" {f'nodes {n}T':>12} {f'time {n}T':>9} {f'cpu {n}T':>8}"
+    for n in counts[1:]:
+        head += f" {f'x{n}T':>6}"
+    print(head)
+    firsts, speedups = [], {n: [] for n in counts[1:]}
+    for name in names:
+        best = {}
+        for _ in range(args.repeat):
+            for n in counts:
+                r = run_one(os.path.abspath(args.bin), os.path.join(folder, name), args.tt_mb, args.level,
+                            args.timeout, {**settings, "THREADS": str(n)})
+                if n not in best or r["seconds"] < best[n]["seconds"]:
+                    best[n] = r
+        if any(r["interrupted"] or r["nodes"] is None for r in best.values()):
+            print(f"{name[:-4]:28}  (stopped after {args.timeout:.0f} s)")
+            continue
+        line = f"{name[:-4]:28} {best[counts[0]]['plies']:>5} {best[counts[0]]['solutions']:>4}"
+        for n in counts:
+            line += f" {best[n]['nodes']:>12,} {best[n]['seconds']:>9.3f} {best[n]['cpu_seconds']:>8.3f}"
+        for n in counts[1:]:
+            speedups[n].append(best[counts[0]]["seconds"] / best[n]["seconds"])
+            line += f" {speedups[n][-1]:>6.2f}"
+        firsts.append(best[counts[0]]["seconds"])
+        print(line)
+        sys.stdout.flush()
+    if firsts:
+        middle = sorted(range(len(firsts)), key=lambda i: firsts[i])[len(firsts) // 2]
+        for n in counts[1:]:
+            print(f"{n} threads: median speed-up {statistics.median(speedups[n]):.2f}, "
+                  f"on the median problem by {counts[0]}-thread time {speedups[n][middle]:.2f}")
 
 
 if __name__ == "__main__":

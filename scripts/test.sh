@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the release build with all tests (the slow perft counts
 # included), then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then each fuzz target for a short fixed time on its seed corpus.
+# then the search on several threads under ThreadSanitizer, then each fuzz target for a short
+# fixed time on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,5 +16,9 @@ ctest --preset release -j "$jobs"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
+
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --preset tsan -j "$jobs"
 
 bash scripts/fuzz.sh 30

@@ -68,7 +68,8 @@ class CompleteCuts {
   }
   void prefetch(uint64_t k) const { tt_.prefetch(k); }
 
-  // This search's own counters; the size is what it left in the table.
+  // This search's own counters; the size is what it left in the table. The depth profile is
+  // the caller's to write, summed over the threads of one search.
   void report(SearchStats& stats) const {
     stats.tt_lookups = counters_.tt_lookups;
     stats.tt_hits = counters_.tt_hits;
@@ -77,8 +78,8 @@ class CompleteCuts {
     stats.tt_evictions = counters_.tt_evictions;
     stats.tt_size = counters_.tt_stores - counters_.tt_evictions;
     stats.tt_max_size = tt_.capacity();
-    profile_.write_if_asked();
   }
+  const DepthProfile& depth_profile() const { return profile_; }
 
  private:
   ExactFailureTable& tt_;

@@ -16,6 +16,13 @@ class DepthProfile {
     ++made_[std::size_t(d)];
     if (!pruned) ++kept_[std::size_t(d)];
   }
+  // Another search's counts, such as another thread's of the same search.
+  void add(const DepthProfile& other) {
+    for (int d = 0; d < DEPTHS; ++d) {
+      made_[std::size_t(d)] += other.made_[std::size_t(d)];
+      kept_[std::size_t(d)] += other.kept_[std::size_t(d)];
+    }
+  }
   void write_if_asked() const;
 
  private:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -63,6 +64,9 @@ class DescentTest {
              int64_t avail_g) {
     for (std::size_t i = 0; i < debug_path_.size(); ++i) {
       if (debug_path_[i] != k) continue;
+      // Threads of the complete search may trace at once: each trace's lines stay together.
+      static std::mutex writing;
+      std::lock_guard lock(writing);
       out("手数計算の結果、" + std::to_string(i + 1) + "手目の局面が枝刈りされました。", 1, false, true);
       out("need_s：" + std::to_string(need_s) + "、avail_s：" + std::to_string(avail_s), 1, false, true);
       out("need_g：" + std::to_string(need_g) + "、avail_g：" + std::to_string(avail_g), 1, false, true);

@@ -69,6 +69,21 @@ Distances bfs(Color c, PieceKind base, const int* seeds, int seed_count) {
 
 uint8_t capped(uint8_t d) { return std::min(d, FAR); }
 
+// White's moves are black's turned by 180 degrees, square s becoming square 80 - s: its counts
+// are black's read through that turn (black's codes come first in the loop below).
+void mirror_of_black(ReachTables& t, int code) {
+  const int black = code - shogi::WHITE_OFFSET;
+  for (Square dst = 0; dst < 81; ++dst) {
+    for (Square src = 0; src < 81; ++src) {
+      t.unprom[code][dst][src] = t.unprom[black][80 - dst][80 - src];
+      t.minor[code][dst][src] = t.minor[black][80 - dst][80 - src];
+      t.major[code][dst][src] = t.major[black][80 - dst][80 - src];
+    }
+    t.make[code][dst] = t.make[black][80 - dst];
+    t.make_off_file[code][dst] = t.make_off_file[black][80 - dst];
+  }
+}
+
 ReachTables* build() {
   auto* t = new ReachTables;
   std::fill_n(&t->unprom[0][0][0], sizeof t->unprom, ABSENT);
@@ -80,6 +95,10 @@ ReachTables* build() {
     const PieceKind k = shogi::kind_of(code);
     if (k == shogi::NO_KIND || k >= shogi::KIND_NB) continue;
     const Color c = shogi::color_of(code);
+    if (c == shogi::WHITE) {
+      mirror_of_black(*t, code);
+      continue;
+    }
     const PieceKind base = shogi::base_kind(k);
     const bool promoted = shogi::is_promoted_kind(k);
     const bool minor = base == shogi::PAWN || base == shogi::LANCE || base == shogi::KNIGHT || base == shogi::SILVER;

@@ -121,6 +121,13 @@ void out(std::string_view msg, int64_t level, bool console, bool file, bool over
   if (file) out_file(msg);
 }
 
+void print_progress_line(int64_t percent, std::size_t solutions) {
+  std::string line = "\r[";
+  line += local_time_text();
+  line += "] " + std::to_string(percent) + "% 探索済（検出解数：" + std::to_string(solutions) + "）";
+  out(line, 1, true, false, true);
+}
+
 void out_file(std::string_view msg) {
   std::FILE* f = config::out_fp;
   if (std::fwrite(msg.data(), 1, msg.size(), f) != msg.size() || std::fputc('\n', f) == EOF || std::fflush(f) != 0)
@@ -137,9 +144,13 @@ std::string local_time_text() {
 }
 
 std::string with_thousands_separators(uint64_t n) {
-  std::string digits = std::to_string(n);
-  for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(std::size_t(i), ",");
-  return digits;
+  const std::string digits = std::to_string(n);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
 }
 
 void log_system_info() {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <thread>
 
 #include "config.h"
 #include "console.h"
@@ -69,7 +70,11 @@ int run(int argc, char** argv) {
     return 1;
   }
   try {
-    write_header(problem);
+    {
+      // The search's tables take a moment to build: they are built while the header is written.
+      std::jthread preparation([&problem] { prepare_search(problem.mode); });
+      write_header(problem);
+    }
     run_frame(problem);
   } catch (const std::exception& e) {
     // Writing the log failed (disk full, say): report it, still close the file and wait.

@@ -6,6 +6,9 @@
 
 #include "text_utils.h"
 
+#include "errors.h"
+#include "text_utils.h"
+
 namespace quenlor {
 
 namespace po = boost::program_options;
@@ -26,7 +29,8 @@ constexpr const char* HELP =
     "                        出力ファイル名（省略時は config.txt の OUTPUT_FILE を使用）\n"
     "  --wait                終了時に Enter キー入力を待つ\n"
     "  --nowait              終了時に Enter キー入力を待たない\n"
-    "  --complete            完全探索：解を取りこぼさない枝刈りだけで探索する\n";
+    "  --complete            完全探索：解を取りこぼさない枝刈りだけで探索する\n"
+    "  --threads N           探索スレッド数（0 で論理コア数）。並列探索は完全探索モードのみ\n";
 
 po::options_description option_set() {
   po::options_description options;
@@ -36,7 +40,8 @@ po::options_description option_set() {
       ("output,o", po::value<std::string>(), "output")
       ("wait", "wait")
       ("nowait", "nowait")
-      ("complete", "complete");
+      ("complete", "complete")
+      ("threads", po::value<std::string>(), "threads");
   return options;
 }
 
@@ -119,6 +124,21 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
     if (o.string_key == "output") cl.output = o.value.empty() ? "" : o.value.front();
     if (o.string_key == "nowait") cl.nowait = true;
     if (o.string_key == "complete") cl.complete = true;
+    if (o.string_key == "threads") {
+      const std::string value = o.value.empty() ? "" : o.value.front();
+      std::string problem;
+      try {
+        cl.threads = parse_integer(value, "--threads");
+        if (*cl.threads < 0) problem = "--threads の値は 0 以上です: '" + value + "'";
+      } catch (const InputError& e) {
+        problem = e.what();
+      }
+      if (!problem.empty()) {
+        std::fprintf(stderr, "%s\nquenlor: エラー: %s\n", USAGE, problem.c_str());
+        exit_code = 2;
+        return std::nullopt;
+      }
+    }
   }
   return cl;
 }

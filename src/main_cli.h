@@ -1,7 +1,8 @@
 #pragma once
-// The command line: -i/--input, -o/--output, --wait, --nowait, --complete and -h/--help. Long options may be
-// shortened to any unambiguous prefix.
+// The command line: -i/--input, -o/--output, --wait, --nowait, --complete, --threads and -h/--help.
+// Long options may be shortened to any unambiguous prefix.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@ struct CommandLine {
   std::string output;  // empty when not given
   bool nowait = false;
   bool complete = false;  // --complete: every cut a proof
+  std::optional<int64_t> threads;  // --threads N: search threads, 0 for one per logical processor
 };
 
 // Parses argv. On help or an error prints what it must and returns no value with `exit_code`

@@ -60,6 +60,7 @@ std::string elapsed_text(double seconds) {
 
 void write_statistics(const SearchStats& s, int64_t max_depth, int64_t tt_memory_mb, int64_t margin) {
   auto line = [](const std::string& text, int level) { out(text, level, false, true); };
+  if (s.threads > 0) line("スレッド数：" + std::to_string(s.threads), 2);
   line("---- 枝刈り統計 ----", 2);
   line(label("総ノード数") + count(s.total_nodes), 1);
   line(label("盤上手数計算") + count(s.pruned_need_moves) + " (" + pct(s.pruned_need_moves, s.total_nodes) + ")", 2);
@@ -103,6 +104,7 @@ void run_search_and_report(Problem& p, int64_t first_move_index, const std::vect
   request.margin = p.margin;
   request.mode = p.mode;
   request.show_cost_cache = config::output_level >= 3;
+  request.threads = p.threads;
   request.first_move_index = first_move_index;
   request.previous_solutions = previous;
   request.debug_usis = p.debug_usis;

@@ -12,6 +12,7 @@
 #include "errors.h"
 #include "file_io.h"
 #include "io_utils.h"
+#include "parallel_search.h"
 #include "shogi/notation.h"
 #include "text_utils.h"
 #include "validation.h"
@@ -41,6 +42,13 @@ bool complete_search_setting(const Values& values) {
   return v == 1;
 }
 
+// Absent: one thread; 0: one per logical processor.
+int64_t threads_setting(const Values& values) {
+  const int64_t v = integer_setting(values, "THREADS", 1);
+  if (v < 0) throw InputError("THREADS の値は 0 以上です: '" + std::to_string(v) + "'");
+  return v;
+}
+
 const std::string& required(const Values& values, const std::string& key) {
   const std::string* v = find(values, key);
   if (!v) throw InputError("'" + key + "'");
@@ -66,6 +74,8 @@ void read_settings_and_problem(const CommandLine& cl, Problem& p, std::vector<in
   p.st_pos_output_mode = integer_setting(settings, "ST_POS_OUTPUT_MODE", 1);
   p.tt_memory_mb = integer_setting(settings, "TT_MEMORY_MB", 256);
   p.mode = complete_search_setting(settings) || cl.complete ? SearchMode::COMPLETE : SearchMode::DEFAULT;
+  const int64_t threads = threads_setting(settings);
+  p.threads = resolve_thread_count(cl.threads.value_or(threads));
   const std::string* input_setting = find(settings, "INPUT_FILE");
   const std::string* output_setting = find(settings, "OUTPUT_FILE");
   const std::string input = !cl.input.empty() ? cl.input : input_setting ? *input_setting : "";
@@ -176,6 +186,9 @@ void write_header(const Problem& p) {
   if (p.mode == SearchMode::COMPLETE) {
     out("探索モード：完全", 1, true, true);
     out("完全探索モードでは MARGIN を使いません", 1, true, true);
+    if (p.threads > 1) out("スレッド数：" + std::to_string(p.threads), 1, true, true);
+  } else if (p.threads != 1) {
+    out("並列探索は完全探索モードでのみ行います", 1, true, true);
   }
   if (!p.display_fixed_rfs.empty()) {
     std::string list;

@@ -32,6 +32,7 @@ struct Problem {
   int64_t limit = 0;        // clamped to 1..10
   int64_t margin = 0;       // at most 5
   SearchMode mode = SearchMode::DEFAULT;
+  int64_t threads = 1;  // resolved: 0 asked becomes one per logical processor
   std::vector<int> fixed_rfs;  // file-rank numbers, each once, in the order first written
   std::vector<std::pair<int, std::string>> display_fixed_rfs;  // e.g. (77, "先手77角")
   std::vector<std::string> debug_usis;

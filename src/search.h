@@ -27,6 +27,8 @@ struct SearchStats {
   int64_t tt_size = 0, tt_max_size = 0;
   // Kept only by a search asked to show the cost cache; 0 otherwise.
   int64_t cost_tt_lookups = 0, cost_tt_hits = 0, cost_tt_size = 0, cost_tt_max_size = 0;
+  // The complete search's threads, whose counts are summed above; 0 for the default search.
+  int64_t threads = 0;
 
   bool operator==(const SearchStats&) const = default;
 
@@ -61,14 +63,20 @@ struct SearchRequest {
   // search keep the recency-ordered cost cache they describe. Its bounds are a pure function of
   // the position and the budgets, so without it the search visits the same nodes, faster.
   bool show_cost_cache = true;
+  int64_t threads = 1;  // search threads of the complete search; the default search has one
   int64_t first_move_index = 0;  // sorted first moves already searched
   std::vector<Solution> previous_solutions;
   std::vector<std::string> debug_usis;
 };
 
+// Builds what a search of this mode needs before it can start (the complete search's reach
+// tables, built once per process), so that it may run while the header is written.
+void prepare_search(SearchMode mode);
+
 // Searches on `start_board` itself (left at the target after LIMIT, at the start after a full
-// search) and may set the target's side to move. Throws InputError when the two positions do
-// not hold the same pieces, SearchNotStarted on an interrupt during the preparation.
+// search; the complete search's threads walk copies) and may set the target's side to move.
+// Throws InputError when the two positions do not hold the same pieces, SearchNotStarted on an
+// interrupt during the preparation.
 SearchResult find_all_paths_to_target(shogi::Position& start_board, shogi::Position& target_board,
                                       const SearchRequest& request);
 

@@ -24,6 +24,9 @@ class SearchStack {
     bool found_solution = false;
     shogi::Move move;  // the move that led here (none for the root)
     shogi::Undo undo;
+    // Every move of the position is searched through this frame. One whose moves are shared
+    // with another walker proves no failure when it runs out, so it records none.
+    bool whole = true;
   };
 
   // Besides its frames and moves, every depth costs the statistics one counter; the cap counts it.

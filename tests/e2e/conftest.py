@@ -13,6 +13,10 @@ INI_SFEN = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1"
 TARGET_4 = "lnsgkg1nl/1r5s1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL b Bb 5"
 
 
+def pytest_configure(config):
+    config.addinivalue_line("markers", "slow: runs benchmark problems whole (seconds each; run in the release build)")
+
+
 def pytest_addoption(parser):
     parser.addoption("--quenlor-bin", default=os.path.join(os.path.dirname(__file__), "..", "..", "build", "quenlor"))
 

@@ -1,0 +1,365 @@
+// Threads change no answer: the complete search returns the one-thread search's solutions in
+// the one-thread order, with or without LIMIT, fresh or resumed, on any number of threads.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "complete_cuts.h"
+#include "config.h"
+#include "exact_failure_table.h"
+#include "search.h"
+#include "shogi_test_util.h"
+#include "unit_ledger.h"
+#include "validation.h"
+#include "walk.h"
+#include "work_units.h"
+
+namespace quenlor {
+namespace {
+
+using shogi::testing::INITIAL;
+using shogi::testing::play;
+using shogi::testing::position;
+
+using Lines = std::vector<std::vector<std::string>>;
+
+Lines usi_lines(const std::vector<Solution>& solutions) {
+  Lines out;
+  for (const Solution& s : solutions) {
+    out.emplace_back();
+    for (shogi::Move m : s) out.back().push_back(shogi::to_usi(m));
+  }
+  return out;
+}
+
+// Every solution in the one-thread order by plain enumeration: first moves by USI text, deeper
+// moves in generation order, nothing cut or pruned.
+void enumerate_in_order(shogi::Position& pos, uint64_t target, int64_t depth, bool first,
+                        std::vector<std::string>& line, Lines& found) {
+  if (depth == 0) {
+    if (pos.key() == target) found.push_back(line);
+    return;
+  }
+  std::vector<shogi::Move> moves;
+  if (first) {
+    moves = sorted_first_moves(pos);
+  } else {
+    shogi::MoveList list;
+    shogi::generate_legal_moves(pos, list);
+    moves.assign(list.begin(), list.end());
+  }
+  for (shogi::Move m : moves) {
+    const shogi::Undo undo = pos.make_move(m);
+    line.push_back(shogi::to_usi(m));
+    enumerate_in_order(pos, target, depth - 1, false, line, found);
+    line.pop_back();
+    pos.unmake_move(m, undo);
+  }
+}
+
+class ParallelSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override { config::output_level = -1; }
+  void TearDown() override { config::output_level = 1; }
+
+  static SearchResult complete(shogi::Position start, shogi::Position target, int64_t depth, int64_t limit,
+                               int64_t threads, std::vector<int> fixed = {}, int64_t first = 0,
+                               std::vector<Solution> previous = {}) {
+    SearchRequest request;
+    request.max_depth = depth;
+    request.limit = limit;
+    request.fixed_rfs = std::move(fixed);
+    request.tt_memory_mb = 4;
+    request.mode = SearchMode::COMPLETE;
+    request.threads = threads;
+    request.first_move_index = first;
+    request.previous_solutions = std::move(previous);
+    return find_all_paths_to_target(start, target, request);
+  }
+};
+
+struct SmallProblem {
+  const char* start;
+  std::vector<std::string> line;  // one solution; the target is where it ends
+  std::vector<int> fixed;
+};
+
+// Problems small enough to enumerate, each with several solutions: independent pawn pushes,
+// king walks that may wander a file aside and back, drops, a capture, and fixed squares.
+const SmallProblem SMALL_PROBLEMS[] = {
+    {INITIAL, {"7g7f", "3c3d", "2g2f", "8c8d"}, {}},
+    {INITIAL, {"7g7f", "3c3d", "8h2b+", "3a2b"}, {}},
+    {"4k4/9/9/9/9/9/9/9/4K4 b - 1", {"5i5h", "5a5b", "5h5g", "5b5c", "5g5f"}, {}},
+    {"4k4/9/9/9/9/9/9/9/4K4 b - 1", {"5i5h", "5a5b", "5h5g", "5b5c", "5g5f", "5c5d"}, {}},
+    {"4k4/9/9/9/9/9/9/9/4K4 b - 1", {"5i5h", "5a5b", "5h5g", "5b5c", "5g5f", "5c5d"}, {47, 63}},
+    {"4k4/9/9/9/9/9/9/9/4K4 b 2P 1", {"P*5e", "5a5b", "5e5d", "5b4b", "P*6f"}, {}},
+    {"4k4/9/9/4p4/9/4P4/9/9/4K4 b - 1", {"5f5e", "5a4b", "5e5d", "4b5b", "5i5h"}, {}},
+};
+
+TEST_F(ParallelSearchTest, SmallProblemsGiveTheOneThreadOrderOnEveryThreadCount) {
+  for (const SmallProblem& p : SMALL_PROBLEMS) {
+    shogi::Position start = position(p.start), target = position(p.start);
+    play(target, p.line);
+    Lines all;
+    std::vector<std::string> line;
+    shogi::Position walker = start;
+    enumerate_in_order(walker, target.key(), int64_t(p.line.size()), true, line, all);
+    // No move may start or end on a fixed square: "5i5h" starts on 5i and ends on 5h.
+    std::erase_if(all, [&](const std::vector<std::string>& s) {
+      return std::any_of(s.begin(), s.end(), [&](const std::string& usi) {
+        return std::any_of(p.fixed.begin(), p.fixed.end(), [&](int rf) {
+          const std::string square{char('0' + rf / 10), char('a' + rf % 10 - 1)};
+          return usi.substr(0, 2) == square || usi.substr(2, 2) == square;
+        });
+      });
+    });
+    ASSERT_GE(all.size(), 2u) << p.start;
+    for (const int64_t limit : {1, 3, 10}) {
+      const Lines expected(all.begin(), all.begin() + std::min<std::ptrdiff_t>(limit, std::ptrdiff_t(all.size())));
+      for (const int64_t threads : {1, 2, 4}) {
+        const SearchResult r = complete(start, target, int64_t(p.line.size()), limit, threads, p.fixed);
+        EXPECT_EQ(usi_lines(r.solutions), expected)
+            << p.start << " " << p.line.size() << " plies, limit " << limit << ", " << threads << " threads";
+        EXPECT_FALSE(r.interrupted);
+        EXPECT_EQ(r.stats.threads, threads);
+      }
+    }
+  }
+}
+
+// A resumed search starts with the solutions saved and skips the first moves finished: on any
+// number of threads it ends with the uninterrupted search's list.
+TEST_F(ParallelSearchTest, ResumedSearchEndsWithTheUninterruptedList) {
+  shogi::Position start = position("4k4/9/9/9/9/9/9/9/4K4 b - 1"), target = start;
+  play(target, {"5i5h", "5a5b", "5h5g", "5b5c", "5g5f", "5c5d"});
+  const SearchResult whole = complete(start, target, 6, 10, 1);
+  ASSERT_EQ(whole.solutions.size(), 10u);
+  const std::vector<shogi::Move> first = sorted_first_moves(start);
+  // Saved: the solutions found before an interrupt inside the first move of solution 4.
+  const auto at = int64_t(std::find(first.begin(), first.end(), whole.solutions[3][0]) - first.begin());
+  const std::vector<Solution> saved(whole.solutions.begin(), whole.solutions.begin() + 4);
+  for (const int64_t threads : {1, 2, 4}) {
+    const SearchResult resumed = complete(start, target, 6, 10, threads, {}, at, saved);
+    EXPECT_EQ(usi_lines(resumed.solutions), usi_lines(whole.solutions)) << threads << " threads";
+  }
+}
+
+// ---- Work units ----
+
+// Collects a walk's solutions; stops once it has made `stop_after` nodes.
+struct RecordingSink {
+  std::vector<Solution> solutions;
+  int64_t stop_after = -1;
+  const SearchStats* stats = nullptr;
+  bool stopped() const { return stop_after >= 0 && stats->total_nodes >= stop_after; }
+  bool take_solution(Solution&& s) {
+    solutions.push_back(std::move(s));
+    return false;
+  }
+  void node(int64_t) const {}
+  void first_move_done() const {}
+};
+
+// One walker: its own position, counters, cuts over a given failure table, and stack.
+struct UnitWalker {
+  UnitWalker(const shogi::Position& start, const shogi::Position& target, const SearchRequest& request,
+             ExactFailureTable& table)
+      : pos(start), cuts(pos, target, request, no_debug, table, stats) {}
+
+  shogi::Position pos;
+  SearchStats stats;
+  const std::vector<uint64_t> no_debug;
+  CompleteCuts cuts;
+  WalkStack stack{uint64_t(1) << 26};
+
+  // Plays the unit's prefix and sets up its base frame; returns the base depth.
+  int64_t begin(const WorkUnit& unit) {
+    const int64_t base = unit.plies();
+    stack.frames.set_root({});
+    for (int64_t d = 0; d < base; ++d) {
+      const shogi::Move m = unit.prefix[std::size_t(d)];
+      const shogi::Undo undo = pos.make_move(m);
+      cuts.made(pos, m, undo, d);
+      EXPECT_TRUE(stack.frames.push(d, pos, m, undo));
+    }
+    SearchStack::Frame& root = stack.frames[base];
+    root.next = unit.lo;
+    root.count = std::min<std::size_t>(unit.hi, root.count);
+    root.whole = unit.all_moves();
+    stack.top = base;
+    return base;
+  }
+};
+
+// A unit split while it runs, at several points, and again later: the walker's own solutions,
+// then those of the parts split off, in key order, are the unsplit walk's solutions in order.
+// All walks share one failure table, so a split frame that recorded a failure would cut a tail.
+TEST(WorkUnitTest, SplitUnitsKeepTheOrderAndRecordNoPartFailure) {
+  config::output_level = -1;
+  shogi::Position start = position("4k4/9/9/9/9/9/9/9/4K4 b - 1"), target = start;
+  play(target, {"5i5h", "5a5b", "5h5g", "5b5c", "5g5f", "5c5d"});
+  SearchRequest request;
+  request.max_depth = 6;
+  request.mode = SearchMode::COMPLETE;
+  const WalkProblem problem{6, shogi::Bitboard(), target.key()};
+
+  ExactFailureTable listing_table(4);
+  UnitWalker lister(start, target, request, listing_table);
+  const std::vector<WorkUnit> units =
+      *enumerate_work_units(lister.pos, sorted_first_moves(start), 0, 2, problem, lister.cuts, lister.stats);
+  ASSERT_GT(units.size(), 4u);
+  for (std::size_t i = 1; i < units.size(); ++i) EXPECT_LT(units[i - 1].key, units[i].key);
+
+  int64_t tail_solutions = 0;
+  for (const WorkUnit& unit : units) {
+    // The unit walked whole.
+    ExactFailureTable fresh(4);
+    UnitWalker plain(start, target, request, fresh);
+    RecordingSink whole_walk;
+    const int64_t base = plain.begin(unit);
+    walk(plain.pos, plain.stack, base, problem, plain.cuts, whole_walk, plain.stats);
+    const int64_t nodes = plain.stats.total_nodes;
+    if (whole_walk.solutions.size() < 2) continue;
+
+    for (int64_t at = 1; at < nodes; at += std::max<int64_t>(1, nodes / 7)) {
+      ExactFailureTable shared(4);
+      UnitWalker donor(start, target, request, shared);
+      RecordingSink donor_sink;
+      donor_sink.stats = &donor.stats;
+      donor_sink.stop_after = donor.stats.total_nodes + at;
+      const int64_t b = donor.begin(unit);
+      std::vector<WorkUnit> tails;
+      while (walk(donor.pos, donor.stack, b, problem, donor.cuts, donor_sink, donor.stats) == WalkEnd::STOPPED) {
+        const std::vector<WorkUnit> parts = split_unit(donor.stack, unit, b, problem.max_depth, 2, true);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+          EXPECT_GT(parts[i].key, unit.key);
+          if (i > 0) {
+            EXPECT_GT(parts[i].key, parts[i - 1].key);
+          }
+          if (!tails.empty()) {
+            EXPECT_LT(parts[i].key, tails.front().key) << "a later split's parts come before an earlier one's";
+          }
+        }
+        tails.insert(tails.begin(), parts.begin(), parts.end());
+        donor_sink.stop_after = donor.stats.total_nodes + std::max<int64_t>(1, nodes / 5);
+      }
+      std::vector<Solution> joined = donor_sink.solutions;
+      for (const WorkUnit& t : tails) {
+        UnitWalker thief(start, target, request, shared);
+        RecordingSink thief_sink;
+        const int64_t tb = thief.begin(t);
+        EXPECT_EQ(walk(thief.pos, thief.stack, tb, problem, thief.cuts, thief_sink, thief.stats), WalkEnd::EXHAUSTED);
+        joined.insert(joined.end(), thief_sink.solutions.begin(), thief_sink.solutions.end());
+        tail_solutions += int64_t(thief_sink.solutions.size());
+      }
+      EXPECT_EQ(usi_lines(joined), usi_lines(whole_walk.solutions)) << "split after " << at << " nodes";
+    }
+  }
+  EXPECT_GT(tail_solutions, 0) << "the tails must hold solutions for the test to mean anything";
+  config::output_level = 1;
+}
+
+// ---- The ledger ----
+
+WorkUnit unit_with_key(UnitKey key) {
+  WorkUnit u;
+  u.key = std::move(key);
+  return u;
+}
+
+Solution solution_of(int n) { return Solution(std::size_t(n), shogi::Move()); }
+
+// Lists first move `f` with `units` through walker `w`.
+void list(UnitLedger& ledger, int w, int64_t f, std::vector<UnitKey> keys) {
+  const UnitLedger::Task task = ledger.next_task(w);
+  ASSERT_EQ(task.kind, UnitLedger::Task::LIST);
+  ASSERT_EQ(task.first_move, f);
+  std::vector<WorkUnit> units;
+  for (UnitKey& k : keys) units.push_back(unit_with_key(std::move(k)));
+  ledger.add_units(f, std::move(units));
+}
+
+UnitKey walk_next(UnitLedger& ledger, int w) {
+  const UnitLedger::Task task = ledger.next_task(w);
+  EXPECT_EQ(task.kind, UnitLedger::Task::WALK);
+  return task.unit.key;
+}
+
+TEST(UnitLedgerTest, SolutionsCountInUnitOrderWhateverOrderTheyArrive) {
+  // Units A < B of first move 0, C of first move 1; LIMIT needs 2 solutions; two walkers.
+  UnitLedger ledger(0, 2, 2, 2);
+  list(ledger, 0, 0, {{0, 0, 0}, {0, 1, 0}});
+  ASSERT_EQ(walk_next(ledger, 0), (UnitKey{0, 0, 0}));
+  ASSERT_EQ(walk_next(ledger, 1), (UnitKey{0, 1, 0}));
+  ledger.add_solution(1, solution_of(2));
+  ledger.add_solution(1, solution_of(3));
+  // B holds enough: it may stop, and first move 1 is no longer needed; A may still come first.
+  EXPECT_TRUE(ledger.slot(1).requests.load() & UnitLedger::STOP);
+  EXPECT_FALSE(ledger.slot(0).requests.load() & UnitLedger::STOP);
+  ledger.finish(1, false);
+  EXPECT_FALSE(ledger.settled());
+  EXPECT_TRUE(ledger.ordered_solutions().empty()) << "A, first in order, has not finished";
+  ledger.add_solution(0, solution_of(1));
+  ledger.finish(0, true);
+  EXPECT_TRUE(ledger.settled());
+  const std::vector<Solution> ordered = ledger.ordered_solutions();
+  ASSERT_EQ(ordered.size(), 2u);
+  EXPECT_EQ(ordered[0].size(), 1u);
+  EXPECT_EQ(ordered[1].size(), 2u);
+  EXPECT_EQ(ledger.first_unsearched_first_move(), 0) << "B stopped before its end";
+  EXPECT_EQ(ledger.next_task(0).kind, UnitLedger::Task::END) << "first move 1 is not listed";
+  EXPECT_DOUBLE_EQ(ledger.done_share(), 0.5);
+}
+
+TEST(UnitLedgerTest, AnEarlierUnitWithEnoughStopsTheLaterOnes) {
+  UnitLedger ledger(0, 3, 1, 2);
+  list(ledger, 0, 0, {{0, 0}});
+  walk_next(ledger, 0);
+  list(ledger, 1, 1, {{1, 0}});
+  walk_next(ledger, 1);
+  ledger.add_solution(1, solution_of(2));  // B: enough by itself, for now
+  ledger.add_solution(0, solution_of(1));  // A comes first: B is not needed after all
+  EXPECT_TRUE(ledger.slot(0).requests.load() & UnitLedger::STOP);
+  EXPECT_TRUE(ledger.slot(1).requests.load() & UnitLedger::STOP);
+  ledger.finish(0, false);
+  ledger.finish(1, false);
+  EXPECT_TRUE(ledger.settled());
+  ASSERT_EQ(ledger.ordered_solutions().size(), 1u);
+  EXPECT_EQ(ledger.ordered_solutions()[0].size(), 1u);
+}
+
+// What an interrupted search may save: the solutions up to the first gap in the order, which a
+// first move still being listed is, as much as a unit still running.
+TEST(UnitLedgerTest, AnInterruptedSearchKeepsTheKnownBeginningOfTheOrder) {
+  UnitLedger ledger(0, 3, 10, 3);
+  list(ledger, 0, 0, {{0, 0}});
+  walk_next(ledger, 0);
+  ASSERT_EQ(ledger.next_task(1).first_move, 1);  // walker 1 lists first move 1 ...
+  list(ledger, 2, 2, {{2, 0}});
+  walk_next(ledger, 2);
+  ledger.add_solution(2, solution_of(3));
+  ledger.finish(2, true);
+  ledger.add_solution(0, solution_of(1));
+  ledger.finish(0, true);
+  EXPECT_EQ(ledger.ordered_solutions().size(), 1u) << "first move 1 is not listed yet";
+  EXPECT_EQ(ledger.first_unsearched_first_move(), 1);
+  ledger.add_units(1, {unit_with_key({1, 0})});  // ... and lists it
+  walk_next(ledger, 1);
+  ledger.add_solution(1, solution_of(2));
+  EXPECT_FALSE(ledger.settled());
+  EXPECT_EQ(ledger.ordered_solutions().size(), 2u) << "the running unit's first solution is known";
+  EXPECT_EQ(ledger.found(), 3);
+  ledger.finish(1, true);
+  EXPECT_TRUE(ledger.settled());
+  const std::vector<Solution> ordered = ledger.ordered_solutions();
+  ASSERT_EQ(ordered.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ordered[std::size_t(i)].size(), std::size_t(i + 1));
+  EXPECT_EQ(ledger.first_unsearched_first_move(), 3);
+  EXPECT_DOUBLE_EQ(ledger.done_share(), 1.0);
+}
+
+}  // namespace
+}  // namespace quenlor
