@@ -32,8 +32,8 @@ constexpr auto POLL = std::chrono::milliseconds(50);
 constexpr int64_t MIN_SPLIT_PLIES = 3;
 
 // One search thread's own state: a copy of the start position, its stack, its counters and its
-// cuts over the shared failure table.
-struct Walker {
+// cuts over the shared failure table. Written at every node, so on cache lines of its own.
+struct alignas(64) Walker {
   Walker(const shogi::Position& start, const shogi::Position& target, const SearchRequest& request,
          const std::vector<uint64_t>& debug_path, ExactFailureTable& table, uint64_t stack_cap)
       : pos(start), cuts(pos, target, request, debug_path, table, stats), stack(stack_cap) {}
