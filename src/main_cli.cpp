@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "text_utils.h"
-
 #include "errors.h"
 #include "text_utils.h"
 
