@@ -16,6 +16,7 @@
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
 #include "text_utils.h"
+#include "work_units.h"
 
 namespace quenlor {
 
@@ -144,6 +145,19 @@ void verify_saved_solutions(const std::vector<Solution>& solutions, const shogi:
 }
 
 // The first moves already finished: at most all of the start position's legal moves.
+// The saved solutions that the resumed search will not meet again. The default search saves
+// only solutions that come before its stopping point, so all of them count. The complete search
+// on several threads saves every solution found, also those of first moves not finished, which
+// the resumed search finds again in their place: they count only once found.
+int64_t settled_solutions(const std::vector<Solution>& saved, const shogi::Position& start, int64_t first_move_index,
+                          SearchMode mode) {
+  if (mode != SearchMode::COMPLETE) return int64_t(saved.size());
+  const std::vector<shogi::Move> first = sorted_first_moves(start);
+  const auto done_end = first.begin() + std::clamp<int64_t>(first_move_index, 0, int64_t(first.size()));
+  return std::count_if(saved.begin(), saved.end(),
+                       [&](const Solution& s) { return !s.empty() && std::find(first.begin(), done_end, s.front()) != done_end; });
+}
+
 int64_t completed_first_moves(const Json& document, const shogi::Position& start) {
   const Json* progress = member(document, "progress");
   const Json* count = progress ? member(*progress, "completed_first_moves") : nullptr;
@@ -201,7 +215,7 @@ ResumePoint resume_offer(const Problem& p) {
   point.first_move_index = completed_first_moves(document, start);
   point.previous_solutions = rebuild_solutions(member(document, "solutions"), start);
   verify_saved_solutions(point.previous_solutions, start, p);
-  if (int64_t(point.previous_solutions.size()) >= p.limit) {
+  if (settled_solutions(point.previous_solutions, start, point.first_move_index, p.mode) >= p.limit) {
     out("すでに解数上限に到達しています。", 0, true, true);
     throw InputError("");
   }

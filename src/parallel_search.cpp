@@ -48,15 +48,11 @@ struct alignas(64) Walker {
 // key and its slot in the ledger.
 class UnitSink {
  public:
-  UnitSink(UnitLedger& ledger, int walker, const std::vector<Solution>& previous)
-      : ledger_(ledger), walker_(walker), slot_(ledger.slot(walker)), previous_(previous) {}
+  UnitSink(UnitLedger& ledger, int walker) : ledger_(ledger), walker_(walker), slot_(ledger.slot(walker)) {}
 
   bool stopped() const { return console::interrupted() || slot_.requests.load(std::memory_order_relaxed) != 0; }
   bool take_solution(Solution&& path) {
-    // A solution saved before an interruption is met again when its first move is searched
-    // again: it keeps its place among the previous solutions.
-    if (std::find(previous_.begin(), previous_.end(), path) == previous_.end())
-      ledger_.add_solution(walker_, std::move(path));
+    ledger_.add_solution(walker_, std::move(path));
     return slot_.requests.load(std::memory_order_relaxed) & UnitLedger::STOP;
   }
   void node(int64_t total_nodes) const {
@@ -68,7 +64,6 @@ class UnitSink {
   UnitLedger& ledger_;
   int walker_;
   UnitLedger::Slot& slot_;
-  const std::vector<Solution>& previous_;
 };
 
 // What every walker of one search shares.
@@ -77,7 +72,6 @@ struct Shared {
   const WalkProblem& problem;
   std::span<const shogi::Move> first_moves;  // the sorted first moves from `first_place` on
   int64_t first_place;
-  const std::vector<Solution>& previous;
   std::atomic<int64_t>& stack_full_at;  // the depth where a walker's stack reached its cap; -1: none
 };
 
@@ -127,7 +121,7 @@ WalkEnd walk_unit(Walker& w, int id, const WorkUnit& unit, const Shared& shared,
 
 // One thread's work: the ledger's tasks until it has none left.
 void run_walker(Walker& w, int id, const Shared& shared) {
-  UnitSink sink(shared.ledger, id, shared.previous);
+  UnitSink sink(shared.ledger, id);
   for (;;) {
     const UnitLedger::Task task = shared.ledger.next_task(id);
     if (task.kind == UnitLedger::Task::END) return;
@@ -248,7 +242,13 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
 
   const int64_t first_index = std::max<int64_t>(request.first_move_index, 0);
   const WalkProblem problem{request.max_depth, fixed_squares(request.fixed_rfs), target.key()};
-  const std::vector<Solution>& previous = request.previous_solutions;
+  // Saved solutions of first moves not finished before the interrupt are met again, in their
+  // place in the order, or not at all when LIMIT ends the search before them.
+  std::vector<Solution> previous;
+  for (const Solution& s : request.previous_solutions)
+    if (s.empty() || std::find(first_moves.begin(), first_moves.end(), s.front()) == first_moves.end())
+      previous.push_back(s);
+  result.solutions = previous;
   auto progress = [&](double share, int64_t found) {
     if (total_first_moves > 0)
       print_progress_line(percent_done(share, first_index, total_first_moves), previous.size() + std::size_t(found));
@@ -268,13 +268,13 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
   UnitLedger ledger(first_index, std::max(first_index, total_first_moves), request.limit - int64_t(previous.size()),
                     int(thread_count));
   std::atomic<int64_t> stack_full_at{-1};
-  const Shared shared{ledger, problem, first_moves, first_index, previous, stack_full_at};
+  const Shared shared{ledger, problem, first_moves, first_index, stack_full_at};
   run_threads(
       int(thread_count), ledger, [&](int id) { run_walker(*walkers[std::size_t(id)], id, shared); },
       [&] { progress(ledger.done_share(), ledger.found()); });
 
   collect_counts();
-  for (Solution& s : ledger.ordered_solutions()) result.solutions.push_back(std::move(s));
+  for (Solution& s : ledger.solutions()) result.solutions.push_back(std::move(s));
   result.completed_first_moves = std::max(request.first_move_index, ledger.first_unsearched_first_move());
   if (stack_full_at >= 0) report_stack_full(stack_full_at, stack_cap);
   result.interrupted = !ledger.settled() || console::interrupted();

@@ -241,20 +241,15 @@ bool UnitLedger::settled() const {
   return true;
 }
 
-std::vector<Solution> UnitLedger::ordered_solutions() const {
+std::vector<Solution> UnitLedger::solutions() const {
   std::lock_guard lock(mutex_);
-  // Units of a first move not yet listed would come before those of the moves after it.
-  const int64_t unlisted = first_unlisted();
-  std::vector<Solution> ordered;
-  for (auto it = units_.begin(); it != units_.end() && counts(it) && it->second.unit.first_move() < unlisted; ++it) {
+  std::vector<Solution> found;
+  for (auto it = units_.begin(); it != units_.end() && counts(it); ++it)
     for (const Solution& s : it->second.solutions) {
-      if (int64_t(ordered.size()) == needed_) return ordered;
-      ordered.push_back(s);
+      if (int64_t(found.size()) == needed_) return found;
+      found.push_back(s);
     }
-    // A unit not finished holds the first of its solutions; what follows it is not yet known.
-    if (it->second.state != State::WHOLE && it->second.state != State::ENOUGH) break;
-  }
-  return ordered;
+  return found;
 }
 
 int64_t UnitLedger::first_unsearched_first_move() const {

@@ -73,9 +73,10 @@ class UnitLedger {
   int64_t found() const;
   // Every unit that can matter is finished: the answer is known.
   bool settled() const;
-  // The beginning of the one-thread order known so far: the solutions of the units finished
-  // without a gap from the first, then those found so far by the next unit; at most `needed`.
-  std::vector<Solution> ordered_solutions() const;
+  // The solutions found so far that may count, in the one-thread order, at most `needed`: the
+  // answer once settled. After an interrupt, those past the first unit not finished may have
+  // others before them that are not found yet; a resumed search meets them again in place.
+  std::vector<Solution> solutions() const;
   // The first first move whose subtree was not searched to its end; the end when none.
   int64_t first_unsearched_first_move() const;
 

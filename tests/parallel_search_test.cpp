@@ -147,6 +147,30 @@ TEST_F(ParallelSearchTest, ResumedSearchEndsWithTheUninterruptedList) {
   }
 }
 
+// Threads interrupted save every solution found, also those after a unit still running: the
+// resumed search puts them back in their place, and under LIMIT drops those that the earlier
+// ones push out, instead of counting them as found.
+TEST_F(ParallelSearchTest, SavedSolutionsAfterAGapTakeTheirPlaceOrDrop) {
+  shogi::Position start = position("4k4/9/9/9/9/9/9/9/4K4 b - 1"), target = start;
+  play(target, {"5i5h", "5a5b", "5h5g", "5b5c", "5g5f", "5c5d"});
+  const SearchResult whole = complete(start, target, 6, 1000, 1);
+  const std::vector<shogi::Move> first = sorted_first_moves(start);
+  const auto at = int64_t(std::find(first.begin(), first.end(), whole.solutions[0][0]) - first.begin());
+  // The last solution of another first move than solution 1's.
+  std::size_t later = whole.solutions.size() - 1;
+  while (later > 0 && whole.solutions[later][0] == whole.solutions[0][0]) --later;
+  ASSERT_GT(later, 1u);
+  // Interrupted in the first move of solution 1, after that one and the later one were found.
+  const std::vector<Solution> saved = {whole.solutions[0], whole.solutions[later]};
+  for (const auto limit : {int64_t(later), int64_t(later + 1)}) {
+    const std::vector<Solution> expected(whole.solutions.begin(), whole.solutions.begin() + limit);
+    for (const int64_t threads : {1, 2}) {
+      const SearchResult resumed = complete(start, target, 6, limit, threads, {}, at, saved);
+      EXPECT_EQ(usi_lines(resumed.solutions), usi_lines(expected)) << "limit " << limit << ", " << threads << " threads";
+    }
+  }
+}
+
 // ---- Work units ----
 
 // Collects a walk's solutions; stops once it has made `stop_after` nodes.
@@ -301,11 +325,11 @@ TEST(UnitLedgerTest, SolutionsCountInUnitOrderWhateverOrderTheyArrive) {
   EXPECT_FALSE(ledger.slot(0).requests.load() & UnitLedger::STOP);
   ledger.finish(1, false);
   EXPECT_FALSE(ledger.settled());
-  EXPECT_TRUE(ledger.ordered_solutions().empty()) << "A, first in order, has not finished";
+  EXPECT_EQ(ledger.solutions().size(), 2u) << "B's, though A, first in order, has not finished";
   ledger.add_solution(0, solution_of(1));
   ledger.finish(0, true);
   EXPECT_TRUE(ledger.settled());
-  const std::vector<Solution> ordered = ledger.ordered_solutions();
+  const std::vector<Solution> ordered = ledger.solutions();
   ASSERT_EQ(ordered.size(), 2u);
   EXPECT_EQ(ordered[0].size(), 1u);
   EXPECT_EQ(ordered[1].size(), 2u);
@@ -327,13 +351,13 @@ TEST(UnitLedgerTest, AnEarlierUnitWithEnoughStopsTheLaterOnes) {
   ledger.finish(0, false);
   ledger.finish(1, false);
   EXPECT_TRUE(ledger.settled());
-  ASSERT_EQ(ledger.ordered_solutions().size(), 1u);
-  EXPECT_EQ(ledger.ordered_solutions()[0].size(), 1u);
+  ASSERT_EQ(ledger.solutions().size(), 1u);
+  EXPECT_EQ(ledger.solutions()[0].size(), 1u);
 }
 
-// What an interrupted search may save: the solutions up to the first gap in the order, which a
-// first move still being listed is, as much as a unit still running.
-TEST(UnitLedgerTest, AnInterruptedSearchKeepsTheKnownBeginningOfTheOrder) {
+// What an interrupted search saves: every solution found, in order, though a first move still
+// being listed or a unit still running may hold others before some of them.
+TEST(UnitLedgerTest, AnInterruptedSearchKeepsEverySolutionFoundInOrder) {
   UnitLedger ledger(0, 3, 10, 3);
   list(ledger, 0, 0, {{0, 0}});
   walk_next(ledger, 0);
@@ -344,17 +368,18 @@ TEST(UnitLedgerTest, AnInterruptedSearchKeepsTheKnownBeginningOfTheOrder) {
   ledger.finish(2, true);
   ledger.add_solution(0, solution_of(1));
   ledger.finish(0, true);
-  EXPECT_EQ(ledger.ordered_solutions().size(), 1u) << "first move 1 is not listed yet";
+  ASSERT_EQ(ledger.solutions().size(), 2u) << "first move 1 is not listed yet";
+  EXPECT_EQ(ledger.solutions()[1].size(), 3u);
   EXPECT_EQ(ledger.first_unsearched_first_move(), 1);
   ledger.add_units(1, {unit_with_key({1, 0})});  // ... and lists it
   walk_next(ledger, 1);
   ledger.add_solution(1, solution_of(2));
   EXPECT_FALSE(ledger.settled());
-  EXPECT_EQ(ledger.ordered_solutions().size(), 2u) << "the running unit's first solution is known";
+  EXPECT_EQ(ledger.solutions()[1].size(), 2u) << "the running unit's solution takes its place";
   EXPECT_EQ(ledger.found(), 3);
   ledger.finish(1, true);
   EXPECT_TRUE(ledger.settled());
-  const std::vector<Solution> ordered = ledger.ordered_solutions();
+  const std::vector<Solution> ordered = ledger.solutions();
   ASSERT_EQ(ordered.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ordered[std::size_t(i)].size(), std::size_t(i + 1));
   EXPECT_EQ(ledger.first_unsearched_first_move(), 3);

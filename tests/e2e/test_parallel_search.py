@@ -138,3 +138,28 @@ def test_interrupted_threads_resume_to_the_uninterrupted_solutions(ws):
     child.expect_exact("【終了】")
     child.expect(pexpect.EOF)
     assert solution_lines(last_run(ws)) == solution_lines(uninterrupted)
+
+
+def test_saved_solution_of_an_unfinished_first_move_does_not_count_toward_limit(ws):
+    # Threads save every solution found; one whose first move was not finished is found again
+    # in its place, so a file holding LIMIT of them still resumes, to the one-thread answer.
+    from conftest import INI_SFEN, TARGET_4
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
+    ws.problem(limit="1")
+    ws.run("--nowait", "--complete")
+    fresh = last_run(ws)
+    saved = ["7g7f", "3c3d", "8h2b", "3a2b"]
+    problem = {"start_sfen": INI_SFEN, "target_sfen": TARGET_4, "max_depth": 4, "limit": 1, "margin": 0,
+               "fixed_pieces": [], "search_mode": "complete"}
+    document = {"version": "1.0.1", "problem": problem, "progress": {"completed_first_moves": 0},
+                "solutions": [saved]}
+    (ws.dir / "problem_resume.json").write_text(json.dumps(document))
+    result = ws.run("--nowait", "--complete", stdin=b"y\n")
+    console = result.stdout.decode().splitlines()
+    assert "再開用ファイルを使って検討を再開します。" in console
+    assert "検出解数：1" in console
+    assert solution_lines(last_run(ws)) == solution_lines(fresh)
+    # The default search saves only solutions that come before its stopping point.
+    (ws.dir / "problem_resume.json").write_text(json.dumps(
+        {**document, "problem": {k: v for k, v in problem.items() if k != "search_mode"}}))
+    assert "すでに解数上限に到達しています。" in ws.run("--nowait", stdin=b"y\n").stdout.decode()
