@@ -55,9 +55,8 @@ class SearchTest : public ::testing::Test {
 
   static SearchResult search(shogi::Position& start, shogi::Position& target, int64_t depth, int64_t limit = 10,
                              std::vector<int> fixed = {}, int64_t first = 0, std::vector<Solution> previous = {},
-                             int64_t mb = 1, int64_t margin = 0, SearchMode mode = SearchMode::DEFAULT) {
+                             int64_t mb = 1, int64_t margin = 0) {
     SearchRequest request;
-    request.mode = mode;
     request.max_depth = depth;
     request.limit = limit;
     request.fixed_rfs = std::move(fixed);
@@ -113,12 +112,19 @@ TEST_F(SearchTest, PrunedSearchEqualsBruteForce) {
     shogi::Position walker = start;
     brute_force(walker, target.key(), int(c.line.size()), line, expected);
     // With a margin of 5 the failure table cuts only positions that failed with exactly the
-    // plies now left, which is exact for problems this short; the complete mode needs no margin.
-    for (const auto& [mode, margin] : {std::pair{SearchMode::DEFAULT, 5}, {SearchMode::COMPLETE, 0}}) {
-      shogi::Position searched = start, goal = target;
-      const SearchResult r = search(searched, goal, int64_t(c.line.size()), 10, {}, 0, {}, 1, margin, mode);
-      EXPECT_EQ(usi_set(r.solutions), expected)
-          << c.start << " + " << c.line.size() << " plies, mode " << int(mode);
+    // plies now left, which is exact for problems this short.
+    shogi::Position searched = start, goal = target;
+    const SearchResult r = search(searched, goal, int64_t(c.line.size()), 10, {}, 0, {}, 1, 5);
+    EXPECT_EQ(usi_set(r.solutions), expected) << c.start << " + " << c.line.size() << " plies";
+    // The complete search is exact whatever the problem: the same set, with or without a table.
+    for (const int64_t mb : {0, 1}) {
+      SearchRequest request;
+      request.max_depth = int64_t(c.line.size());
+      request.tt_memory_mb = mb;
+      request.mode = SearchMode::COMPLETE;
+      shogi::Position from = start, to = target;
+      const SearchResult complete = find_all_paths_to_target(from, to, request);
+      EXPECT_EQ(usi_set(complete.solutions), expected) << c.start << " + " << c.line.size() << " plies, complete";
     }
     EXPECT_TRUE(expected.count(c.line));
   }
