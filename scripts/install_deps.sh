@@ -8,6 +8,7 @@ packages=(
   libboost-program-options-dev libicu-dev libbackward-cpp-dev libdw-dev nlohmann-json3-dev
   python3 python3-pytest python3-pexpect
   clang libclang-rt-dev
+  parallel
 )
 
 missing=()

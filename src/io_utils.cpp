@@ -76,19 +76,21 @@ std::vector<std::string> read_debug_sol_lines(const std::vector<std::string>& li
   return moves;
 }
 
-std::filesystem::path resume_path_for(const std::filesystem::path& problem_path) {
+std::string problem_stem(const std::filesystem::path& problem_path) {
   // The extension is the last "." and what follows, unless only dots stand before it.
   const std::string name = problem_path.filename().string();
   std::size_t dot = name.rfind('.');
   if (dot != std::string::npos && name.find_first_not_of('.') >= dot) dot = std::string::npos;
-  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-  return problem_path.parent_path() / (stem + "_resume.json");
+  return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-void save_resume_file(const std::filesystem::path& resume_path, const std::string& start_sfen,
-                      const std::string& target_sfen, int64_t max_depth, int64_t limit, int64_t margin,
-                      std::span<const int> fixed_rfs, int64_t completed_first_moves,
-                      const std::vector<std::vector<shogi::Move>>& solutions, bool complete_search) {
+std::filesystem::path resume_path_for(const std::filesystem::path& problem_path) {
+  return problem_path.parent_path() / (problem_stem(problem_path) + "_resume.json");
+}
+
+nlohmann::ordered_json problem_members(const std::string& start_sfen, const std::string& target_sfen,
+                                       int64_t max_depth, int64_t limit, int64_t margin,
+                                       std::span<const int> fixed_rfs, bool complete_search) {
   using Json = nlohmann::ordered_json;
   std::vector<int> fixed(fixed_rfs.begin(), fixed_rfs.end());
   std::sort(fixed.begin(), fixed.end());
@@ -96,6 +98,15 @@ void save_resume_file(const std::filesystem::path& resume_path, const std::strin
                   {"limit", limit},           {"margin", margin},           {"fixed_pieces", Json::array()}};
   for (const int rf : fixed) problem["fixed_pieces"].push_back(rf);
   if (complete_search) problem["search_mode"] = "complete";
+  return problem;
+}
+
+void save_resume_file(const std::filesystem::path& resume_path, const std::string& start_sfen,
+                      const std::string& target_sfen, int64_t max_depth, int64_t limit, int64_t margin,
+                      std::span<const int> fixed_rfs, int64_t completed_first_moves,
+                      const std::vector<std::vector<shogi::Move>>& solutions, bool complete_search) {
+  using Json = nlohmann::ordered_json;
+  Json problem = problem_members(start_sfen, target_sfen, max_depth, limit, margin, fixed_rfs, complete_search);
   Json saved = Json::array();
   for (const auto& solution : solutions) {
     Json moves = Json::array();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,8 +30,17 @@ std::vector<std::string> read_debug_sol_lines(const std::vector<std::string>& li
 
 // ---- Resume file ----
 
+// The problem file's name without its extension: prob.txt -> prob, a.b.txt -> a.b.
+std::string problem_stem(const std::filesystem::path& problem_path);
+
 // The problem path without its extension, then "_resume.json": prob.txt -> prob_resume.json.
 std::filesystem::path resume_path_for(const std::filesystem::path& problem_path);
+
+// The problem's members as the resume file and the part files hold them: the fixed squares in
+// ascending order, and "search_mode" only for the complete search.
+nlohmann::ordered_json problem_members(const std::string& start_sfen, const std::string& target_sfen,
+                                       int64_t max_depth, int64_t limit, int64_t margin,
+                                       std::span<const int> fixed_rfs, bool complete_search);
 
 // Writes the resume file through "<path>.tmp", flushed to the disk, and one rename, so that an
 // existing file is never left half-written or empty. Throws std::runtime_error with the

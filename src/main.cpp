@@ -11,6 +11,7 @@
 #include "console.h"
 #include "errors.h"
 #include "main_cli.h"
+#include "main_parts.h"
 #include "main_report.h"
 #include "main_resume.h"
 #include "main_setup.h"
@@ -20,7 +21,7 @@ namespace {
 
 // The frame's content: the resume offer, the search and the report. An input error ends the
 // frame with one console line; the output file is closed whatever way it ends.
-void run_frame(Problem& problem) {
+void run_frame(Problem& problem, const MergedParts& merged) {
   // Inside the frame the interrupt key only raises a flag; outside it ends the process.
   struct InterruptScope {
     InterruptScope() {
@@ -34,8 +35,11 @@ void run_frame(Problem& problem) {
     }
   } scope;
   try {
-    const ResumePoint resume = resume_offer(problem);
-    run_search_and_report(problem, resume.first_move_index, resume.previous_solutions);
+    if (problem.merge) {
+      report_merged_parts(problem, merged);
+    } else {
+      run_search_and_report(problem, resume_offer(problem));
+    }
   } catch (const InputError& e) {
     std::printf("入力値エラー: %s\n", e.what());
     std::fflush(stdout);
@@ -63,8 +67,14 @@ int run(int argc, char** argv) {
   if (!cl) return exit_code;
 
   Problem problem;
+  MergedParts merged;
   try {
     problem = set_up_run(*cl);
+    // The part files are checked before the header: a merge that cannot be made writes nothing.
+    if (problem.merge) {
+      merged = merge_part_files(problem);
+      problem.merged_parts = merged.count;
+    }
   } catch (const SetupFailure& f) {
     std::printf("%s %s\n", f.prefix.c_str(), f.reason.c_str());
     return 1;
@@ -75,7 +85,7 @@ int run(int argc, char** argv) {
       std::jthread preparation([&problem] { prepare_search(problem.mode); });
       write_header(problem);
     }
-    run_frame(problem);
+    run_frame(problem, merged);
   } catch (const std::exception& e) {
     // Writing the log failed (disk full, say): report it, still close the file and wait.
     close_output_file();

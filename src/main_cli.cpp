@@ -28,7 +28,9 @@ constexpr const char* HELP =
     "  --wait                終了時に Enter キー入力を待つ\n"
     "  --nowait              終了時に Enter キー入力を待たない\n"
     "  --complete            完全探索：解を取りこぼさない枝刈りだけで探索する\n"
-    "  --threads N           探索スレッド数（0 で論理コア数）。並列探索は完全探索モードのみ\n";
+    "  --threads N           探索スレッド数（0 で論理コア数）。並列探索は完全探索モードのみ\n"
+    "  --part K/N            完全探索を N 個に分けた K 番目の部分だけを探索し、部分ファイルに書く\n"
+    "  --merge [FILE ...]    部分ファイル（省略時は問題ファイルの横のすべて）を統合して報告する\n";
 
 po::options_description option_set() {
   po::options_description options;
@@ -39,7 +41,9 @@ po::options_description option_set() {
       ("wait", "wait")
       ("nowait", "nowait")
       ("complete", "complete")
-      ("threads", po::value<std::string>(), "threads");
+      ("threads", po::value<std::string>(), "threads")
+      ("part", po::value<std::string>(), "part")
+      ("merge", po::value<std::vector<std::string>>()->multitoken()->zero_tokens(), "merge");
   return options;
 }
 
@@ -122,6 +126,11 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
     if (o.string_key == "output") cl.output = o.value.empty() ? "" : o.value.front();
     if (o.string_key == "nowait") cl.nowait = true;
     if (o.string_key == "complete") cl.complete = true;
+    if (o.string_key == "part") cl.part = o.value.empty() ? "" : o.value.front();
+    if (o.string_key == "merge") {
+      cl.merge = true;
+      cl.merge_files.insert(cl.merge_files.end(), o.value.begin(), o.value.end());
+    }
     if (o.string_key == "threads") {
       const std::string value = o.value.empty() ? "" : o.value.front();
       std::string problem;

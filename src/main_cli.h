@@ -1,10 +1,12 @@
 #pragma once
-// The command line: -i/--input, -o/--output, --wait, --nowait, --complete, --threads and -h/--help.
+// The command line: -i/--input, -o/--output, --wait, --nowait, --complete, --threads, --part,
+// --merge and -h/--help.
 // Long options may be shortened to any unambiguous prefix.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quenlor {
 
@@ -14,6 +16,9 @@ struct CommandLine {
   bool nowait = false;
   bool complete = false;  // --complete: every cut a proof
   std::optional<int64_t> threads;  // --threads N: search threads, 0 for one per logical processor
+  std::optional<std::string> part;  // --part K/N as written; read in setup, which knows the mode
+  bool merge = false;               // --merge [part files...]
+  std::vector<std::string> merge_files;
 };
 
 // Parses argv. On help or an error prints what it must and returns no value with `exit_code`

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 #include "config.h"
 #include "console.h"
 #include "io_utils.h"
+#include "main_parts.h"
 #include "main_resume.h"
+#include "text_utils.h"
 
 namespace quenlor {
 
@@ -93,7 +96,37 @@ void write_statistics(const SearchStats& s, int64_t max_depth, int64_t tt_memory
   line(label("登録数上限") + count(s.cost_tt_max_size), 3);
 }
 
-void run_search_and_report(Problem& p, int64_t first_move_index, const std::vector<Solution>& previous) {
+namespace {
+
+// The report after a search that ran to its end or to LIMIT: the count, the verdict, the time,
+// the statistics and every solution. `parts`: the statistics are summed over that many parts.
+void write_report(const Problem& p, const SearchResult& result, double elapsed, int64_t parts,
+                  const std::function<void()>& before_end) {
+  stop_if_interrupted();
+  out("", 0, true, false);
+  out("検出解数：" + std::to_string(result.solutions.size()), 0, true, true);
+  if (p.mode == SearchMode::COMPLETE) out(completeness_verdict(result, p.limit), 0, true, true);
+  out("処理時間：" + elapsed_text(elapsed), 1, true, true);
+  stop_if_interrupted();
+  if (parts > 0) out("統計と処理時間は" + std::to_string(parts) + "個の部分の合計です", 2, false, true);
+  write_statistics(result.stats, p.max_depth, p.tt_memory_mb, p.margin);
+  // The search played its moves on the start position: rebuild it from the problem's text.
+  shogi::Position start;
+  start.set_sfen(p.start_sfen);
+  for (std::size_t n = 0; n < result.solutions.size(); ++n) {
+    stop_if_interrupted();
+    out("=== 解 #" + std::to_string(n + 1) + " ===", 0, false, true);
+    print_solution_kif(start, result.solutions[n]);
+  }
+  stop_if_interrupted();
+  if (before_end) before_end();
+  out("【終了】" + local_time_text(), 0, true, true);
+  out("", 0, true, true);
+}
+
+}  // namespace
+
+void run_search_and_report(Problem& p, const ResumePoint& resume) {
   const auto start_time = std::chrono::system_clock::now();
   out("探索中…", 1, true, false);
   SearchRequest request;
@@ -105,37 +138,33 @@ void run_search_and_report(Problem& p, int64_t first_move_index, const std::vect
   request.mode = p.mode;
   request.show_cost_cache = config::output_level >= 3;
   request.threads = p.threads;
-  request.first_move_index = first_move_index;
-  request.previous_solutions = previous;
+  request.first_move_index = resume.first_move_index;
+  if (p.part) request.part = SearchPart{p.part->index, p.part->count, resume.units_done};
+  request.previous_solutions = resume.previous_solutions;
   request.debug_usis = p.debug_usis;
   const SearchResult result = find_all_paths_to_target(p.start, p.target, request);
+  const double elapsed = std::chrono::duration<double>(std::chrono::system_clock::now() - start_time).count();
   if (result.interrupted) {
     out("", 0, true, false);
     console::clear_interrupted();  // the search took this one; a new press at the prompt counts anew
-    save_offer(p, result);
+    save_offer(p, result, elapsed);
     out("【中断終了】", 0, true, true);
     out("", 0, false, true);
     throw FrameInterrupted{};
   }
-  const double elapsed = std::chrono::duration<double>(std::chrono::system_clock::now() - start_time).count();
-  stop_if_interrupted();
-  out("", 0, true, false);
-  out("検出解数：" + std::to_string(result.solutions.size()), 0, true, true);
-  if (p.mode == SearchMode::COMPLETE) out(completeness_verdict(result, p.limit), 0, true, true);
-  out("処理時間：" + elapsed_text(elapsed), 1, true, true);
-  stop_if_interrupted();
-  write_statistics(result.stats, p.max_depth, p.tt_memory_mb, p.margin);
-  // The search played its moves on the start position: rebuild it from the problem's text.
-  shogi::Position start;
-  start.set_sfen(p.start_sfen);
-  for (std::size_t n = 0; n < result.solutions.size(); ++n) {
-    stop_if_interrupted();
-    out("=== 解 #" + std::to_string(n + 1) + " ===", 0, false, true);
-    print_solution_kif(start, result.solutions[n]);
+  std::function<void()> save_part;
+  if (p.part) {
+    // A finished part hands its solutions and counters to the merge through its part file.
+    save_part = [&] {
+      const std::filesystem::path path = write_part_file(p, result, true, elapsed);
+      out("部分ファイルを保存しました：" + printable_text(path.filename().string()), 0, true, true);
+    };
   }
-  stop_if_interrupted();
-  out("【終了】" + local_time_text(), 0, true, true);
-  out("", 0, true, true);
+  write_report(p, result, elapsed, 0, save_part);
+}
+
+void report_merged_parts(const Problem& p, const MergedParts& merged) {
+  write_report(p, merged.result, merged.elapsed_seconds, merged.count, nullptr);
 }
 
 }  // namespace quenlor

@@ -12,7 +12,9 @@
 #include "errors.h"
 #include "file_io.h"
 #include "io_utils.h"
+#include "main_parts.h"
 #include "main_report.h"
+#include "part_file.h"
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
 #include "text_utils.h"
@@ -22,7 +24,7 @@ namespace quenlor {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 // One yes/no question on the console: only "y" (trimmed, any case) is yes; end of input is no.
 bool ask(const std::string& prompt) {
@@ -96,20 +98,33 @@ bool same_fixed(const Json* v, const std::vector<int>& fixed) {
   return saved == std::set<int64_t>(fixed.begin(), fixed.end());
 }
 
-std::vector<Solution> rebuild_solutions(const Json* saved, const shogi::Position& start) {
-  std::vector<Solution> solutions;
-  if (!saved) return solutions;
+std::vector<std::vector<std::string>> saved_usi_lines(const Json* saved) {
+  std::vector<std::vector<std::string>> lines;
+  if (!saved) return lines;
   const auto bad = [](const std::string& why) { return InputError("再開用ファイルの solutions が正しくありません: " + why); };
   if (!saved->is_array()) throw bad("配列ではありません");
   for (const Json& line : *saved) {
     if (!line.is_array()) throw bad("解が配列ではありません");
-    shogi::Position board = start;
-    Solution moves;
+    lines.emplace_back();
     for (const Json& usi : line) {
       if (!usi.is_string()) throw bad("指し手が文字列ではありません");
+      lines.back().push_back(usi.get<std::string>());
+    }
+  }
+  return lines;
+}
+
+std::vector<Solution> rebuild_solutions(const std::vector<std::vector<std::string>>& lines, const shogi::Position& start,
+                                        const std::string& what) {
+  std::vector<Solution> solutions;
+  for (const auto& line : lines) {
+    shogi::Position board = start;
+    Solution moves;
+    for (const std::string& usi : line) {
       shogi::Move m;
-      if (auto reason = shogi::parse_usi_move(board, usi.get<std::string>(), m))
-        throw bad("解 #" + std::to_string(solutions.size() + 1) + " の " + *reason);
+      if (auto reason = shogi::parse_usi_move(board, usi, m))
+        throw InputError(what + "の solutions が正しくありません: 解 #" + std::to_string(solutions.size() + 1) + " の " +
+                         *reason);
       board.make_move(m);
       moves.push_back(m);
     }
@@ -121,9 +136,10 @@ std::vector<Solution> rebuild_solutions(const Json* saved, const shogi::Position
 // Every saved solution must be one the search itself could have found: exactly MAX_DEPTH moves,
 // ending where the search's key comparison finds the target, and each only once. Otherwise
 // the report would count what is no solution, or count one twice.
-void verify_saved_solutions(const std::vector<Solution>& solutions, const shogi::Position& start, const Problem& p) {
-  const auto bad = [](std::size_t n, const std::string& why) {
-    return InputError("再開用ファイルの solutions が正しくありません: 解 #" + std::to_string(n + 1) + " " + why);
+void verify_saved_solutions(const std::vector<Solution>& solutions, const shogi::Position& start, const Problem& p,
+                            const std::string& what) {
+  const auto bad = [&](std::size_t n, const std::string& why) {
+    return InputError(what + "の solutions が正しくありません: 解 #" + std::to_string(n + 1) + " " + why);
   };
   std::map<std::vector<uint32_t>, std::size_t> seen;
   for (std::size_t n = 0; n < solutions.size(); ++n) {
@@ -144,20 +160,21 @@ void verify_saved_solutions(const std::vector<Solution>& solutions, const shogi:
   }
 }
 
-// The first moves already finished: at most all of the start position's legal moves.
 // The saved solutions that the resumed search will not meet again. The default search saves
 // only solutions that come before its stopping point, so all of them count. The complete search
 // on several threads saves every solution found, also those of first moves not finished, which
 // the resumed search finds again in their place: they count only once found.
-int64_t settled_solutions(const std::vector<Solution>& saved, const shogi::Position& start, int64_t first_move_index,
-                          SearchMode mode) {
-  if (mode != SearchMode::COMPLETE) return int64_t(saved.size());
+int64_t settled_solutions(const std::vector<Solution>& saved, const Problem& p, int64_t first_move_index) {
+  if (p.mode != SearchMode::COMPLETE) return int64_t(saved.size());
+  shogi::Position start;
+  start.set_sfen(p.start_sfen);
   const std::vector<shogi::Move> first = sorted_first_moves(start);
   const auto done_end = first.begin() + std::clamp<int64_t>(first_move_index, 0, int64_t(first.size()));
   return std::count_if(saved.begin(), saved.end(),
                        [&](const Solution& s) { return !s.empty() && std::find(first.begin(), done_end, s.front()) != done_end; });
 }
 
+// The first moves already finished: at most all of the start position's legal moves.
 int64_t completed_first_moves(const Json& document, const shogi::Position& start) {
   const Json* progress = member(document, "progress");
   const Json* count = progress ? member(*progress, "completed_first_moves") : nullptr;
@@ -174,22 +191,20 @@ int64_t completed_first_moves(const Json& document, const shogi::Position& start
   return count->get<int64_t>();
 }
 
+// A part file that says it is finished offers nothing to resume: the part is run afresh.
+bool finished_part_file(const std::filesystem::path& path) {
+  try {
+    return parse_part_file(read_file_bytes(path)).finished;
+  } catch (const std::exception&) {
+  } catch (const FileError&) {
+  }
+  return false;
+}
+
 }  // namespace
 
-ResumePoint resume_offer(const Problem& p) {
-  ResumePoint point;
-  const std::filesystem::path path = resume_path_for(p.problem_path);
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return point;
-  const std::string name = printable_text(path.filename().string());
-  if (!ask("再開用ファイル「" + name + "」があります。検討を再開しますか？（Y/N）")) {
-    out("最初から検討を行います。", 0, true, true);
-    return point;
-  }
-
-  const Json document = read_resume_json(path);
+std::vector<std::string> problem_mismatches(const nlohmann::ordered_json* found, const Problem& p) {
   static const Json EMPTY = Json::object();
-  const Json* found = member(document, "problem");
   const Json& problem = found ? *found : EMPTY;
   const std::pair<const char*, bool> checks[] = {
       {"start_sfen", same_text(member(problem, "start_sfen"), p.start_sfen)},
@@ -202,20 +217,69 @@ ResumePoint resume_offer(const Problem& p) {
       // must not skip them, nor may a default run take a complete run's state as its own.
       {"search_mode", same_mode(member(problem, "search_mode"), p.mode)},
   };
-  if (!std::all_of(std::begin(checks), std::end(checks), [](const auto& c) { return c.second; })) {
+  std::vector<std::string> names;
+  for (const auto& [key, same] : checks)
+    if (!same) names.push_back(key);
+  return names;
+}
+
+std::vector<Solution> saved_solutions(const std::vector<std::vector<std::string>>& lines, const Problem& p,
+                                      const std::string& what) {
+  shogi::Position start;
+  start.set_sfen(p.start_sfen);
+  std::vector<Solution> solutions = rebuild_solutions(lines, start, what);
+  verify_saved_solutions(solutions, start, p, what);
+  return solutions;
+}
+
+ResumePoint resume_offer(const Problem& p) {
+  ResumePoint point;
+  // A part resumes from its own part file, which its save offer wrote.
+  const std::filesystem::path path =
+      p.part ? part_path_for(p.problem_path, p.part->index, p.part->count) : resume_path_for(p.problem_path);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return point;
+  if (p.part && finished_part_file(path)) return point;
+  const std::string name = printable_text(path.filename().string());
+  if (!ask("再開用ファイル「" + name + "」があります。検討を再開しますか？（Y/N）")) {
+    out("最初から検討を行います。", 0, true, true);
+    return point;
+  }
+
+  std::vector<std::string> mismatches;
+  std::vector<std::vector<std::string>> lines;
+  int64_t settled = -1;  // saved solutions that the resumed part will not meet again
+  if (p.part) {
+    const PartFile saved = read_part_file(path);
+    mismatches = problem_mismatches(&saved.problem, p);
+    if (saved.index != p.part->index || saved.count != p.part->count) mismatches.push_back("part");
+    point.units_done = saved.completed_units;
+    // Solutions of units after the completed ones are found again in their place.
+    settled = 0;
+    for (const PartSolution& s : saved.solutions) {
+      lines.push_back(s.moves);
+      if (s.unit >= 1 && (s.unit - p.part->index) / p.part->count < saved.completed_units) ++settled;
+    }
+  } else {
+    const Json document = read_resume_json(path);
+    mismatches = problem_mismatches(member(document, "problem"), p);
+    if (mismatches.empty()) {
+      shogi::Position start;
+      start.set_sfen(p.start_sfen);
+      point.first_move_index = completed_first_moves(document, start);
+      lines = saved_usi_lines(member(document, "solutions"));
+    }
+  }
+  if (!mismatches.empty()) {
     out("再開用ファイルの内容が入力ファイルと一致しません。", 0, true, true);
-    for (const auto& [key, same] : checks)
-      if (!same) out(std::string(key) + " 不一致", 0, true, true);
+    for (const std::string& key : mismatches) out(key + " 不一致", 0, true, true);
     out("", 0, false, true);
     throw InputError("");
   }
 
-  shogi::Position start;
-  start.set_sfen(p.start_sfen);
-  point.first_move_index = completed_first_moves(document, start);
-  point.previous_solutions = rebuild_solutions(member(document, "solutions"), start);
-  verify_saved_solutions(point.previous_solutions, start, p);
-  if (settled_solutions(point.previous_solutions, start, point.first_move_index, p.mode) >= p.limit) {
+  point.previous_solutions = saved_solutions(lines, p, p.part ? "部分ファイル" : "再開用ファイル");
+  if (settled >= 0 ? settled >= p.limit
+                   : settled_solutions(point.previous_solutions, p, point.first_move_index) >= p.limit) {
     out("すでに解数上限に到達しています。", 0, true, true);
     throw InputError("");
   }
@@ -223,12 +287,17 @@ ResumePoint resume_offer(const Problem& p) {
   return point;
 }
 
-void save_offer(const Problem& p, const SearchResult& result) {
+void save_offer(const Problem& p, const SearchResult& result, double elapsed) {
   if (!ask("再開用ファイルを出力しますか？（Y/N）")) return;
-  const std::filesystem::path path = resume_path_for(p.problem_path);
+  std::filesystem::path path;
   try {
-    save_resume_file(path, p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs,
-                     result.completed_first_moves, result.solutions, p.mode == SearchMode::COMPLETE);
+    if (p.part) {
+      path = write_part_file(p, result, false, elapsed);
+    } else {
+      path = resume_path_for(p.problem_path);
+      save_resume_file(path, p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs,
+                       result.completed_first_moves, result.solutions, p.mode == SearchMode::COMPLETE);
+    }
   } catch (const std::runtime_error& e) {
     // Nothing was saved: say so plainly rather than report a save.
     std::fprintf(stderr, "%s\n", e.what());

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <regex>
 
 #include "board_utils.h"
 #include "config.h"
@@ -49,6 +50,28 @@ int64_t threads_setting(const Values& values) {
   return v;
 }
 
+// --part K/N with 1 <= K <= N.
+SearchPart part_option(const std::string& value) {
+  static const std::regex FORM("([0-9]{1,9})/([0-9]{1,9})");
+  std::smatch m;
+  if (std::regex_match(value, m, FORM)) {
+    const int64_t index = std::stoll(m[1]), count = std::stoll(m[2]);
+    if (index >= 1 && index <= count) return SearchPart{index, count, 0};
+  }
+  throw InputError("--part の値は K/N（1 ≤ K ≤ N の整数）で指定します: '" + value + "'");
+}
+
+// Parts add up to a single run only in the complete mode: the default search's cuts depend on
+// the order in which positions are met.
+void split_search_options(const CommandLine& cl, Problem& p) {
+  if (cl.part && cl.merge) throw InputError("--part と --merge は同時に指定できません。");
+  const char* option = cl.part ? "--part" : cl.merge ? "--merge" : nullptr;
+  if (option && p.mode != SearchMode::COMPLETE)
+    throw InputError(std::string(option) + " は完全探索モード（--complete または COMPLETE_SEARCH = 1）でのみ使えます。");
+  if (cl.part) p.part = part_option(*cl.part);
+  p.merge = cl.merge;
+}
+
 const std::string& required(const Values& values, const std::string& key) {
   const std::string* v = find(values, key);
   if (!v) throw InputError("'" + key + "'");
@@ -76,6 +99,7 @@ void read_settings_and_problem(const CommandLine& cl, Problem& p, std::vector<in
   p.mode = complete_search_setting(settings) || cl.complete ? SearchMode::COMPLETE : SearchMode::DEFAULT;
   const int64_t threads = threads_setting(settings);
   p.threads = resolve_thread_count(cl.threads.value_or(threads));
+  split_search_options(cl, p);
   const std::string* input_setting = find(settings, "INPUT_FILE");
   const std::string* output_setting = find(settings, "OUTPUT_FILE");
   const std::string input = !cl.input.empty() ? cl.input : input_setting ? *input_setting : "";
@@ -87,6 +111,7 @@ void read_settings_and_problem(const CommandLine& cl, Problem& p, std::vector<in
     if (name->find('\0') != std::string::npos)
       throw InputError(std::string(key) + " のファイル名に NUL 文字があります: '" + printable_text(*name) + "'");
   p.problem_path = joined(input);
+  for (const std::string& file : cl.merge_files) p.merge_files.push_back(joined(file));
   open_output_file(joined(output));
 
   const Values problem = load_kv_file(p.problem_path);
@@ -187,6 +212,8 @@ void write_header(const Problem& p) {
     out("探索モード：完全", 1, true, true);
     out("完全探索モードでは MARGIN を使いません", 1, true, true);
     if (p.threads > 1) out("スレッド数：" + std::to_string(p.threads), 1, true, true);
+    if (p.merged_parts > 0) out("分割探索の統合：" + std::to_string(p.merged_parts) + "個の部分", 1, true, true);
+    if (p.part) out("分割探索：" + std::to_string(p.part->count) + "個の部分の" + std::to_string(p.part->index) + "番目", 1, true, true);
   } else if (p.threads != 1) {
     out("並列探索は完全探索モードでのみ行います", 1, true, true);
   }

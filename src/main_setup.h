@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,10 @@ struct Problem {
   int64_t margin = 0;       // at most 5
   SearchMode mode = SearchMode::DEFAULT;
   int64_t threads = 1;  // resolved: 0 asked becomes one per logical processor
+  std::optional<SearchPart> part;  // --part K/N: this run searches part K of N
+  bool merge = false;              // --merge: this run merges part files into one report
+  std::vector<std::filesystem::path> merge_files;  // as given (joined), empty for every one beside the problem
+  int64_t merged_parts = 0;  // N of the part files a merge found
   std::vector<int> fixed_rfs;  // file-rank numbers, each once, in the order first written
   std::vector<std::pair<int, std::string>> display_fixed_rfs;  // e.g. (77, "先手77角")
   std::vector<std::string> debug_usis;

@@ -16,6 +16,7 @@
 #include "exact_failure_table.h"
 #include "io_utils.h"
 #include "search_stack.h"
+#include "search_parts.h"
 #include "unit_ledger.h"
 #include "walk.h"
 #include "work_units.h"
@@ -242,17 +243,6 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
 
   const int64_t first_index = std::max<int64_t>(request.first_move_index, 0);
   const WalkProblem problem{request.max_depth, fixed_squares(request.fixed_rfs), target.key()};
-  // Saved solutions of first moves not finished before the interrupt are met again, in their
-  // place in the order, or not at all when LIMIT ends the search before them.
-  std::vector<Solution> previous;
-  for (const Solution& s : request.previous_solutions)
-    if (s.empty() || std::find(first_moves.begin(), first_moves.end(), s.front()) == first_moves.end())
-      previous.push_back(s);
-  result.solutions = previous;
-  auto progress = [&](double share, int64_t found) {
-    if (total_first_moves > 0)
-      print_progress_line(percent_done(share, first_index, total_first_moves), previous.size() + std::size_t(found));
-  };
   auto collect_counts = [&] {
     DepthProfile profile;
     for (const auto& w : walkers) {
@@ -264,9 +254,52 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
     profile.write_if_asked();
   };
 
+  // A part of a split search lists the whole search's units before it walks, and takes its share.
+  std::vector<WorkUnit> listed, part_units;
+  std::vector<int64_t> numbers_to_search;  // the part's units still to search, by number
+  if (request.part) {
+    Walker& first = *walkers.front();
+    const SearchStats before_prefixes = first.stats;
+    std::optional<std::vector<WorkUnit>> units = enumerate_work_units(
+        first.pos, first_moves, first_index, unit_plies(request.max_depth), problem, first.cuts, first.stats);
+    if (!units) {
+      result.interrupted = true;
+      collect_counts();
+      return;
+    }
+    // Every part walks all the prefixes; the first alone counts them, so that the parts'
+    // counters add up to one walk's.
+    if (request.part->index != 1) first.stats = before_prefixes;
+    listed = std::move(*units);
+    part_units = part_work_units(listed, *request.part, result.part);
+    const std::vector<int64_t> numbers = part_unit_numbers(int64_t(listed.size()), *request.part);
+    numbers_to_search.assign(numbers.end() - std::ptrdiff_t(part_units.size()), numbers.end());
+  }
+
+  // Saved solutions of work not finished before the interrupt (first moves, or a part's units)
+  // are met again, in their place in the order, or not at all when LIMIT ends the search before
+  // them: only the others stand as found.
+  auto met_again = [&](const Solution& s) {
+    if (s.empty()) return false;
+    if (request.part) {
+      const int64_t unit = unit_of(s, listed);
+      return std::find(numbers_to_search.begin(), numbers_to_search.end(), unit) != numbers_to_search.end();
+    }
+    return std::find(first_moves.begin(), first_moves.end(), s.front()) != first_moves.end();
+  };
+  std::vector<Solution> previous;
+  for (const Solution& s : request.previous_solutions)
+    if (!met_again(s)) previous.push_back(s);
+  result.solutions = previous;
+  auto progress = [&](double share, int64_t found) {
+    if (total_first_moves > 0)
+      print_progress_line(percent_done(share, first_index, total_first_moves), previous.size() + std::size_t(found));
+  };
+
   progress(0, 0);
   UnitLedger ledger(first_index, std::max(first_index, total_first_moves), request.limit - int64_t(previous.size()),
                     int(thread_count));
+  if (request.part) ledger.add_listed_units(part_units);
   std::atomic<int64_t> stack_full_at{-1};
   const Shared shared{ledger, problem, first_moves, first_index, stack_full_at};
   run_threads(
@@ -275,6 +308,12 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
 
   collect_counts();
   for (Solution& s : ledger.solutions()) result.solutions.push_back(std::move(s));
+  if (request.part) {
+    const std::optional<UnitKey> unsearched = ledger.first_unsearched_unit();
+    result.part.units_done = request.part->units_done +
+                             int64_t(unsearched ? listed_unit_holding(part_units, *unsearched) : part_units.size());
+    for (const Solution& s : result.solutions) result.part.solution_units.push_back(unit_of(s, listed));
+  }
   result.completed_first_moves = std::max(request.first_move_index, ledger.first_unsearched_first_move());
   if (stack_full_at >= 0) report_stack_full(stack_full_at, stack_cap);
   result.interrupted = !ledger.settled() || console::interrupted();

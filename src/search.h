@@ -4,6 +4,7 @@
 // descent test.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,11 +38,20 @@ struct SearchStats {
   }
 };
 
+// What a part of a split search reports beside its solutions.
+struct PartProgress {
+  int64_t total_units = 0;  // units of the whole search, before the split
+  int64_t part_units = 0;   // the part's own units
+  int64_t units_done = 0;   // the part's units searched to their end, from its first without a gap
+  std::vector<int64_t> solution_units;  // each solution's unit, numbered from 1 in the one-thread order
+};
+
 struct SearchResult {
   std::vector<Solution> solutions;  // previous ones first, then in the order found
   SearchStats stats;
   int64_t completed_first_moves = 0;
   bool interrupted = false;
+  PartProgress part;  // filled for a part of a split search only
 };
 
 // The interrupt key pressed before the search began its walk: the run frame ends at once.
@@ -50,6 +60,15 @@ struct SearchNotStarted {};
 // The default search cuts by the documented rules, which may lose solutions; the complete
 // search cuts only where a proof says no solution is lost.
 enum class SearchMode { DEFAULT, COMPLETE };
+
+// Part `index` of `count` of a split complete search: the units index, index + count,
+// index + 2 count, ... of the whole search's unit list (numbered from 1), less the first
+// `units_done` of them, which an earlier run of the part finished.
+struct SearchPart {
+  int64_t index = 1;
+  int64_t count = 1;
+  int64_t units_done = 0;
+};
 
 // Everything one search is asked: the problem's values, the mode and where to resume.
 struct SearchRequest {
@@ -65,6 +84,7 @@ struct SearchRequest {
   bool show_cost_cache = true;
   int64_t threads = 1;  // search threads of the complete search; the default search has one
   int64_t first_move_index = 0;  // sorted first moves already searched
+  std::optional<SearchPart> part;  // a part of a split complete search; first_move_index is then 0
   std::vector<Solution> previous_solutions;
   std::vector<std::string> debug_usis;
 };

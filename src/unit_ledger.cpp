@@ -120,6 +120,17 @@ void UnitLedger::add_units(int64_t first_move, std::vector<WorkUnit> units) {
   changed_.notify_all();
 }
 
+void UnitLedger::add_listed_units(std::vector<WorkUnit> units) {
+  std::vector<std::vector<WorkUnit>> by_first_move(listed_.size());
+  for (WorkUnit& unit : units) by_first_move[std::size_t(unit.first_move() - first_move_)].push_back(std::move(unit));
+  {
+    std::lock_guard lock(mutex_);
+    listing_ += int(by_first_move.size());
+    next_to_list_ = end_to_list_;
+  }
+  for (std::size_t i = 0; i < by_first_move.size(); ++i) add_units(first_move_ + int64_t(i), std::move(by_first_move[i]));
+}
+
 void UnitLedger::answer(int donor, std::optional<Units::iterator> tail) {
   Walker& d = walkers_[std::size_t(donor)];
   const int asker = d.asked_by;
@@ -262,6 +273,13 @@ int64_t UnitLedger::first_unsearched_first_move() const {
     }
   }
   return first;
+}
+
+std::optional<UnitKey> UnitLedger::first_unsearched_unit() const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [key, r] : units_)
+    if (r.state != State::WHOLE) return key;
+  return std::nullopt;
 }
 
 }  // namespace quenlor

@@ -56,6 +56,9 @@ class UnitLedger {
   Task next_task(int walker);
   // The units of a first move that a LIST task gave (none when all its moves are pruned).
   void add_units(int64_t first_move, std::vector<WorkUnit> units);
+  // Every unit to walk, listed before the walkers start (a part of a split search): no first
+  // move is left to list.
+  void add_listed_units(std::vector<WorkUnit> units);
   // A new solution of the walker's unit, in its walk's order.
   void add_solution(int walker, Solution solution);
   // The walker's answer to SPLIT: the parts split off its unit, in key order (split_unit),
@@ -79,6 +82,8 @@ class UnitLedger {
   std::vector<Solution> solutions() const;
   // The first first move whose subtree was not searched to its end; the end when none.
   int64_t first_unsearched_first_move() const;
+  // The key of the first listed unit not searched to its end; nothing when there is none.
+  std::optional<UnitKey> first_unsearched_unit() const;
 
  private:
   enum class State { PENDING, RUNNING, WHOLE, ENOUGH, DROPPED };

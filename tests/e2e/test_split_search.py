@@ -1,0 +1,207 @@
+"""A complete search split into parts: the parts run through GNU parallel and merged give the
+single run's report; the options' setup failures; every merge refusal with its message, the
+output file untouched and exit status 1; an interrupted part resumed from its part file."""
+
+import json
+import os
+import shutil
+import subprocess
+from pathlib import Path
+
+import pexpect
+import pytest
+
+BENCH = Path(__file__).resolve().parents[2] / "bench" / "problems"
+MERGE_ERROR = "統合エラー "
+
+
+def last_run(ws, name="out.txt"):
+    """The output file's lines written by the last run: the file grows run by run."""
+    lines = (ws.output(name) or "").splitlines()
+    starts = [i for i, line in enumerate(lines) if line.startswith("【開始】")]
+    return lines[starts[-1]:] if starts else lines
+
+
+def report(file_lines):
+    """What a merge must equal: the count, the verdict and the solution sections."""
+    count = next(i for i, line in enumerate(file_lines) if line.startswith("検出解数："))
+    end = next(i for i, line in enumerate(file_lines) if line.startswith("【終了】"))
+    solutions = [line for line in file_lines[count + 2:end] if line.startswith("=== 解") or line[:4].strip().isdigit()]
+    return file_lines[count:count + 2] + solutions
+
+
+def bench_problem(ws, name, limit=None):
+    text = (BENCH / name).read_bytes()
+    if limit is not None:
+        text = b"\n".join(b"LIMIT = %d" % limit if line.startswith(b"LIMIT") else line for line in text.split(b"\n"))
+    ws.write("problem.txt", text)
+
+
+def split_run(ws, *args, out="out.txt"):
+    return ws.run("--nowait", "--complete", "-i", "problem.txt", "-o", out, *args)
+
+
+@pytest.mark.slow
+@pytest.mark.parametrize("problem,limit", [("p11_midgame_drops_8.txt", None), ("p11_midgame_drops_8.txt", 1),
+                                           ("p05_pawn_exchange_7.txt", None)])
+def test_parts_run_through_gnu_parallel_merge_into_the_single_run(ws, problem, limit):
+    ws.config(OUTPUT_LEVEL="2")
+    bench_problem(ws, problem, limit)
+    assert split_run(ws, out="single.txt").returncode == 0
+    parallel = shutil.which("parallel")
+    assert parallel, "GNU parallel is needed: scripts/install_deps.sh installs it"
+    done = subprocess.run([parallel, "--will-cite", "--halt", "now,fail=1", "-j", "2", ws.binary, "--nowait", "--complete",
+                           "-i", "problem.txt", "-o", "part{}.txt", "--part", "{}/4", ":::", "1", "2", "3", "4"],
+                          cwd=ws.dir, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+    assert done.returncode == 0, done.stderr.decode()
+    assert sorted(p.name for p in ws.dir.glob("problem_part*")) == [f"problem_part{k}of4.json" for k in range(1, 5)]
+    merged = split_run(ws, "--merge", out="merged.txt")
+    assert merged.returncode == 0
+    single, whole = last_run(ws, "single.txt"), last_run(ws, "merged.txt")
+    assert report(whole) == report(single)
+    assert "分割探索の統合：4個の部分" in whole
+    assert "統計と処理時間は4個の部分の合計です" in whole
+    assert whole[whole.index("---- 枝刈り統計 ----") - 1] == "スレッド数：4"
+
+
+def test_a_part_writes_its_file_and_reports_its_own_solutions(ws):
+    ws.config()
+    ws.problem()
+    result = split_run(ws, "--part", "2/3")
+    console = result.stdout.decode().splitlines()
+    assert "分割探索：3個の部分の2番目" in console
+    assert "部分ファイルを保存しました：problem_part2of3.json" in console
+    saved = json.loads((ws.dir / "problem_part2of3.json").read_bytes())
+    assert list(saved) == ["version", "problem", "part", "progress", "solutions", "statistics"]
+    assert saved["problem"]["search_mode"] == "complete"
+    assert saved["part"] == {"index": 2, "count": 3}
+    assert saved["progress"]["finished"] is True
+    assert all((s["unit"] - 2) % 3 == 0 for s in saved["solutions"])
+    assert f"検出解数：{len(saved['solutions'])}" in console
+
+
+@pytest.mark.parametrize("args,reason", [
+    (["--part", "1/2"], "--part は完全探索モード（--complete または COMPLETE_SEARCH = 1）でのみ使えます。"),
+    (["--merge"], "--merge は完全探索モード（--complete または COMPLETE_SEARCH = 1）でのみ使えます。"),
+    (["--complete", "--part", "0/2"], "--part の値は K/N（1 ≤ K ≤ N の整数）で指定します: '0/2'"),
+    (["--complete", "--part", "3/2"], "--part の値は K/N（1 ≤ K ≤ N の整数）で指定します: '3/2'"),
+    (["--complete", "--part", "2"], "--part の値は K/N（1 ≤ K ≤ N の整数）で指定します: '2'"),
+    (["--complete", "--part", "a/b"], "--part の値は K/N（1 ≤ K ≤ N の整数）で指定します: 'a/b'"),
+    (["--complete", "--part", "1/2", "--merge"], "--part と --merge は同時に指定できません。"),
+])
+def test_split_options_are_setup_failures_when_misused(ws, args, reason):
+    ws.config()
+    ws.problem()
+    result = ws.run("--nowait", "-i", "problem.txt", "-o", "out.txt", *args)
+    assert result.returncode == 1
+    assert result.stdout.decode().splitlines() == [f"設定エラー {reason}"]
+
+
+@pytest.fixture
+def three_parts(ws):
+    """The four-ply problem's parts 1 to 3 of 3, finished, beside the problem."""
+    ws.config()
+    ws.problem()
+    for k in (1, 2, 3):
+        assert split_run(ws, "--part", f"{k}/3").returncode == 0
+    return ws
+
+
+def edit(path, change):
+    document = json.loads(path.read_bytes())
+    change(document)
+    path.write_text(json.dumps(document), encoding="utf-8")
+
+
+def part(ws, k, n=3):
+    return ws.dir / f"problem_part{k}of{n}.json"
+
+
+def other_problem_part(ws):
+    edit(part(ws, 1), lambda d: d["problem"].update(target_sfen="x", limit=3))
+
+
+def other_split(ws):
+    assert split_run(ws, "--part", "1/2").returncode == 0
+
+
+@pytest.mark.parametrize("damage,args,lines", [
+    (lambda ws: part(ws, 2).unlink(), [], ["部分 2/3 の部分ファイルがありません"]),
+    (lambda ws: shutil.copy(part(ws, 2), ws.dir / "copy.json"),
+     ["problem_part1of3.json", "problem_part2of3.json", "copy.json", "problem_part3of3.json"],
+     ["部分 2/3 の部分ファイルが重複しています: problem_part2of3.json、copy.json"]),
+    (lambda ws: edit(part(ws, 3), lambda d: d["progress"].update(finished=False)), [],
+     ["部分 3/3 は探索が終わっていません: problem_part3of3.json（その部分をもう一度実行して再開してください）"]),
+    (other_problem_part, [],
+     ["部分ファイル problem_part1of3.json はこの問題のものではありません（target_sfen 不一致、limit 不一致）"]),
+    (other_split, [],
+     ["部分ファイルの分割数が揃っていません: problem_part1of2.json は 2 分割、problem_part1of3.json は 3 分割、"
+      "problem_part2of3.json は 3 分割、problem_part3of3.json は 3 分割"]),
+    (lambda ws: [part(ws, k).unlink() for k in (1, 2, 3)], [],
+     ["部分ファイルがありません: {dir}/problem_part*of*.json"]),
+    (lambda ws: part(ws, 2).write_bytes(part(ws, 2).read_bytes()[:40]), [],
+     ["部分ファイル problem_part2of3.json が壊れています: JSON として読めません: "]),
+    (lambda ws: part(ws, 2).write_bytes(b"\x00\x01garbage"), [],
+     ["部分ファイル problem_part2of3.json が壊れています: JSON として読めません: "]),
+    (lambda ws: edit(part(ws, 3), lambda d: d["statistics"].update(total_nodes="many")), [],
+     ['部分ファイル problem_part3of3.json が壊れています: statistics.total_nodes が 0 以上の整数ではありません: "many"']),
+    (lambda ws: edit(part(ws, 1), lambda d: d.update(solutions={})), [],
+     ["部分ファイル problem_part1of3.json が壊れています: solutions が配列ではありません"]),
+    (lambda ws: (part(ws, 1).unlink(), edit(part(ws, 3), lambda d: d["part"].update(index=2))), [],
+     ["部分 1/3 の部分ファイルがありません",
+      "部分 2/3 の部分ファイルが重複しています: problem_part2of3.json、problem_part3of3.json",
+      "部分 3/3 の部分ファイルがありません"]),
+    (lambda ws: (part(ws, 1).unlink(), part(ws, 2).unlink()), ["problem_part3of3.json", "nothing.json"],
+     ["部分ファイル nothing.json を開けません（ファイルが存在しません）"]),
+])
+def test_merge_refuses_what_is_not_the_whole_search(three_parts, damage, args, lines):
+    ws = three_parts
+    damage(ws)
+    before = ws.output()
+    result = split_run(ws, "--merge", *args, out="out.txt")
+    assert result.returncode == 1
+    console = result.stdout.decode().splitlines()
+    expected = [line.format(dir=ws.dir) for line in lines]
+    expected[0] = MERGE_ERROR + expected[0]
+    assert len(console) == len(expected)
+    for got, want in zip(console, expected):
+        assert got.startswith(want) if want.endswith(": ") else got == want
+    assert ws.output() == before  # nothing merged, nothing written
+
+
+def spawn(ws, *args):
+    return pexpect.spawn(ws.binary, ["--nowait", "--complete", "-i", "problem.txt", "-o", "out.txt", *args],
+                         cwd=str(ws.dir), timeout=120, encoding="utf-8", env=dict(os.environ, LANG="C.UTF-8"))
+
+
+@pytest.mark.slow
+def test_an_interrupted_part_resumes_from_its_part_file(ws):
+    ws.config()
+    bench_problem(ws, "p15_tokin_raids_rook_drops_16.txt")
+    assert split_run(ws, "--part", "1/2", out="whole.txt").returncode == 0
+    whole = json.loads(part(ws, 1, 2).read_bytes())
+    part(ws, 1, 2).unlink()
+
+    child = spawn(ws, "--part", "1/2")
+    while True:
+        child.expect(r"\] (\d+)% 探索済")
+        if int(child.match.group(1)) >= 15:
+            break
+    child.sendintr()
+    child.expect_exact("再開用ファイルを出力しますか？（Y/N）")
+    child.sendline("y")
+    child.expect_exact("再開用ファイルを保存しました：problem_part1of2.json")
+    child.expect(pexpect.EOF)
+    saved = json.loads(part(ws, 1, 2).read_bytes())
+    assert saved["progress"]["finished"] is False
+    assert 0 < saved["progress"]["completed_units"] < whole["progress"]["completed_units"]
+
+    child = spawn(ws, "--part", "1/2")
+    child.expect_exact("再開用ファイル「problem_part1of2.json」があります。検討を再開しますか？（Y/N）")
+    child.sendline("y")
+    child.expect_exact("再開用ファイルを使って検討を再開します。")
+    child.expect_exact("部分ファイルを保存しました：problem_part1of2.json")
+    child.expect(pexpect.EOF)
+    resumed = json.loads(part(ws, 1, 2).read_bytes())
+    assert resumed["progress"] == whole["progress"]
+    assert resumed["solutions"] == whole["solutions"]
