@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(shift_jis_kv sfen usi_move problem_setup resume_file)
+((${#targets[@]})) || targets=(shift_jis_kv sfen usi_move problem_setup resume_file part_file)
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$(nproc)"

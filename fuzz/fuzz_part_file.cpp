@@ -1,0 +1,97 @@
+// A hostile part file, read alone and merged as the one part of the four-ply sample problem's
+// complete search. Reading either refuses with a showable reason or gives a part that writes
+// out to a text that reads back to itself; the merge either refuses with a showable reason or
+// gives at most LIMIT distinct solutions the search could have found (legal moves, exactly
+// MAX_DEPTH of them, ending on the target).
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "errors.h"
+#include "fuzz_checks.h"
+#include "fuzz_workspace.h"
+#include "main_cli.h"
+#include "main_parts.h"
+#include "main_setup.h"
+#include "part_file.h"
+#include "shogi/movegen.h"
+#include "shogi/notation.h"
+
+using namespace quenlor;
+using quenlor::fuzz::require;
+
+namespace {
+
+constexpr const char* PROBLEM =
+    "TARGET_SFEN = lnsgkg1nl/1r5s1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL b Bb 5\n"
+    "MAX_DEPTH = 4\nLIMIT = 10\nMARGIN = 0\n";
+
+const Problem& problem() {
+  static const Problem p = [] {
+    fuzz::make_workspace(PROBLEM);
+    CommandLine cl;
+    cl.complete = true;
+    cl.merge = true;
+    cl.merge_files = {"problem_part1of1.json"};
+    Problem built = set_up_run(cl);
+    fuzz::close_output_file();
+    return built;
+  }();
+  return p;
+}
+
+void check_read(std::string_view text) {
+  PartFile part;
+  try {
+    part = parse_part_file(text);
+  } catch (const InputError& e) {
+    require(fuzz::is_showable(e.what()), "the refusal's reason is showable", e.what());
+    return;
+  }
+  const std::string written = part_file_text(part);
+  require(part_file_text(parse_part_file(written)) == written, "a part file read and written reads back the same",
+          written);
+}
+
+void check_merge(const Problem& p) {
+  MergedParts merged;
+  try {
+    merged = merge_part_files(p);
+  } catch (const SetupFailure& f) {
+    require(fuzz::is_showable(f.reason, true), "the merge's refusal is showable", f.reason);
+    return;
+  }
+  require(int64_t(merged.result.solutions.size()) <= p.limit, "the merge keeps at most LIMIT solutions");
+  std::set<std::string> seen;
+  for (const Solution& solution : merged.result.solutions) {
+    shogi::Position board;
+    board.set_sfen(p.start_sfen);
+    std::string line;
+    for (const shogi::Move m : solution) {
+      shogi::Move replayed;
+      require(!shogi::parse_usi_move(board, shogi::to_usi(m), replayed) && replayed == m,
+              "a merged solution replays as legal moves", shogi::to_usi(m));
+      board.make_move(m);
+      line += shogi::to_usi(m) + " ";
+    }
+    require(int64_t(solution.size()) == p.max_depth, "a merged solution has MAX_DEPTH moves", line);
+    shogi::Position target = p.target;
+    target.set_side_to_move(board.side_to_move());
+    require(board.key() == target.key(), "a merged solution ends on the target", line);
+    require(seen.insert(line).second, "a merged solution appears once", line);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const Problem& p = problem();
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  check_read(text);
+  fuzz::write_file(p.merge_files.front(), text);
+  check_merge(p);
+  return 0;
+}
