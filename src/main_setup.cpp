@@ -58,7 +58,7 @@ SearchPart part_option(const std::string& value) {
     const int64_t index = std::stoll(m[1]), count = std::stoll(m[2]);
     if (index >= 1 && index <= count) return SearchPart{index, count, 0};
   }
-  throw InputError("--part の値は K/N（1 ≤ K ≤ N の整数）で指定します: '" + value + "'");
+  throw InputError("--part の値は K/N（1 ≤ K ≤ N の整数）で指定します: '" + printable_text(value) + "'");
 }
 
 // Parts add up to a single run only in the complete mode: the default search's cuts depend on
