@@ -71,7 +71,9 @@ const Json* member(const Json& object, const char* key) {
   return it == object.end() ? nullptr : &*it;
 }
 
-bool same_text(const Json* v, const std::string& expected) { return v && v->is_string() && v->get<std::string>() == expected; }
+bool same_text(const Json* v, const std::string& expected) {
+  return v && v->is_string() && v->get<std::string>() == expected;
+}
 
 bool same_number(const Json* v, int64_t expected) {
   if (!v || !v->is_number()) return false;
@@ -101,7 +103,9 @@ bool same_fixed(const Json* v, const std::vector<int>& fixed) {
 std::vector<std::vector<std::string>> saved_usi_lines(const Json* saved) {
   std::vector<std::vector<std::string>> lines;
   if (!saved) return lines;
-  const auto bad = [](const std::string& why) { return InputError("再開用ファイルの solutions が正しくありません: " + why); };
+  const auto bad = [](const std::string& why) {
+    return InputError("再開用ファイルの solutions が正しくありません: " + why);
+  };
   if (!saved->is_array()) throw bad("配列ではありません");
   for (const Json& line : *saved) {
     if (!line.is_array()) throw bad("解が配列ではありません");
@@ -114,8 +118,8 @@ std::vector<std::vector<std::string>> saved_usi_lines(const Json* saved) {
   return lines;
 }
 
-std::vector<Solution> rebuild_solutions(const std::vector<std::vector<std::string>>& lines, const shogi::Position& start,
-                                        const std::string& what) {
+std::vector<Solution> rebuild_solutions(const std::vector<std::vector<std::string>>& lines,
+                                        const shogi::Position& start, const std::string& what) {
   std::vector<Solution> solutions;
   for (const auto& line : lines) {
     shogi::Position board = start;
@@ -123,8 +127,8 @@ std::vector<Solution> rebuild_solutions(const std::vector<std::vector<std::strin
     for (const std::string& usi : line) {
       shogi::Move m;
       if (auto reason = shogi::parse_usi_move(board, usi, m))
-        throw InputError(what + "の solutions が正しくありません: 解 #" + std::to_string(solutions.size() + 1) + " の " +
-                         *reason);
+        throw InputError(what + "の solutions が正しくありません: 解 #" + std::to_string(solutions.size() + 1) +
+                         " の " + *reason);
       board.make_move(m);
       moves.push_back(m);
     }
@@ -170,8 +174,9 @@ int64_t settled_solutions(const std::vector<Solution>& saved, const Problem& p, 
   start.set_sfen(p.start_sfen);
   const std::vector<shogi::Move> first = sorted_first_moves(start);
   const auto done_end = first.begin() + std::clamp<int64_t>(first_move_index, 0, int64_t(first.size()));
-  return std::count_if(saved.begin(), saved.end(),
-                       [&](const Solution& s) { return !s.empty() && std::find(first.begin(), done_end, s.front()) != done_end; });
+  return std::count_if(saved.begin(), saved.end(), [&](const Solution& s) {
+    return !s.empty() && std::find(first.begin(), done_end, s.front()) != done_end;
+  });
 }
 
 // The first moves already finished: at most all of the start position's legal moves.

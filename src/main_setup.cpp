@@ -67,7 +67,8 @@ void split_search_options(const CommandLine& cl, Problem& p) {
   if (cl.part && cl.merge) throw InputError("--part と --merge は同時に指定できません。");
   const char* option = cl.part ? "--part" : cl.merge ? "--merge" : nullptr;
   if (option && p.mode != SearchMode::COMPLETE)
-    throw InputError(std::string(option) + " は完全探索モード（--complete または COMPLETE_SEARCH = 1）でのみ使えます。");
+    throw InputError(std::string(option) +
+                     " は完全探索モード（--complete または COMPLETE_SEARCH = 1）でのみ使えます。");
   if (cl.part) p.part = part_option(*cl.part);
   p.merge = cl.merge;
 }
@@ -155,7 +156,7 @@ void check_fixed_squares(const std::vector<int64_t>& fixed_items, Problem& p) {
     const int code = p.start.piece_on(file_rank_to_sq(file, rank));
     if (code == 0) throw InputError(std::to_string(x) + "に駒がありません。");
     const std::string name = piece_value_to_name(code);  // side (two characters) + piece (one)
-    const std::size_t piece_at = name.size() - 3;     // each of these characters is 3 bytes in UTF-8
+    const std::size_t piece_at = name.size() - 3;        // each of these characters is 3 bytes in UTF-8
     p.fixed_rfs.push_back(int(x));
     p.display_fixed_rfs.emplace_back(int(x), name.substr(0, piece_at) + std::to_string(x) + name.substr(piece_at));
   }
@@ -213,7 +214,9 @@ void write_header(const Problem& p) {
     out("完全探索モードでは MARGIN を使いません", 1, true, true);
     if (p.threads > 1) out("スレッド数：" + std::to_string(p.threads), 1, true, true);
     if (p.merged_parts > 0) out("分割探索の統合：" + std::to_string(p.merged_parts) + "個の部分", 1, true, true);
-    if (p.part) out("分割探索：" + std::to_string(p.part->count) + "個の部分の" + std::to_string(p.part->index) + "番目", 1, true, true);
+    if (p.part)
+      out("分割探索：" + std::to_string(p.part->count) + "個の部分の" + std::to_string(p.part->index) + "番目", 1, true,
+          true);
   } else if (p.threads != 1) {
     out("並列探索は完全探索モードでのみ行います", 1, true, true);
   }

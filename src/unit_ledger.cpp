@@ -128,7 +128,8 @@ void UnitLedger::add_listed_units(std::vector<WorkUnit> units) {
     listing_ += int(by_first_move.size());
     next_to_list_ = end_to_list_;
   }
-  for (std::size_t i = 0; i < by_first_move.size(); ++i) add_units(first_move_ + int64_t(i), std::move(by_first_move[i]));
+  for (std::size_t i = 0; i < by_first_move.size(); ++i)
+    add_units(first_move_ + int64_t(i), std::move(by_first_move[i]));
 }
 
 void UnitLedger::answer(int donor, std::optional<Units::iterator> tail) {

@@ -166,7 +166,8 @@ TEST_F(ParallelSearchTest, SavedSolutionsAfterAGapTakeTheirPlaceOrDrop) {
     const std::vector<Solution> expected(whole.solutions.begin(), whole.solutions.begin() + limit);
     for (const int64_t threads : {1, 2}) {
       const SearchResult resumed = complete(start, target, 6, limit, threads, {}, at, saved);
-      EXPECT_EQ(usi_lines(resumed.solutions), usi_lines(expected)) << "limit " << limit << ", " << threads << " threads";
+      EXPECT_EQ(usi_lines(resumed.solutions), usi_lines(expected))
+          << "limit " << limit << ", " << threads << " threads";
     }
   }
 }

@@ -206,7 +206,8 @@ TEST_F(SplitSearchTest, MergeRefusesSolutionsThatAreNotThePartsOwn) {
     PartFile bad = good;
     c.change(bad);
     std::ofstream(path, std::ios::binary) << part_file_text(bad);
-    EXPECT_EQ(failure_of([&] { merge_part_files(p); }).rfind(c.expected, 0), 0u) << c.what << ": " << failure_of([&] { merge_part_files(p); });
+    EXPECT_EQ(failure_of([&] { merge_part_files(p); }).rfind(c.expected, 0), 0u)
+        << c.what << ": " << failure_of([&] { merge_part_files(p); });
   }
 }
 
