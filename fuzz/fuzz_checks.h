@@ -4,8 +4,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "main_setup.h"
+#include "search.h"
+#include "shogi/movegen.h"
+#include "shogi/notation.h"
 #include "text_utils.h"
 
 namespace quenlor::fuzz {
@@ -28,6 +35,29 @@ inline bool is_showable(std::string_view text, bool lines = false) {
     if ((c < 0x20 && !(lines && c == '\n')) || (c >= 0x7F && c <= 0x9F)) ok = false;
   });
   return ok;
+}
+
+// Solutions the search could have found for the problem: legal moves from its start, exactly
+// MAX_DEPTH of them, ending on the target, each once. `what` names them in a broken property.
+inline void require_real_solutions(const std::vector<Solution>& solutions, const Problem& p, const std::string& what) {
+  std::set<std::string> seen;
+  for (const Solution& solution : solutions) {
+    shogi::Position board;
+    board.set_sfen(p.start_sfen);
+    std::string line;
+    for (const shogi::Move m : solution) {
+      shogi::Move replayed;
+      require(!shogi::parse_usi_move(board, shogi::to_usi(m), replayed) && replayed == m,
+              (what + " replays as legal moves").c_str(), shogi::to_usi(m));
+      board.make_move(m);
+      line += shogi::to_usi(m) + " ";
+    }
+    require(int64_t(solution.size()) == p.max_depth, (what + " has MAX_DEPTH moves").c_str(), line);
+    shogi::Position target = p.target;
+    target.set_side_to_move(board.side_to_move());
+    require(board.key() == target.key(), (what + " ends on the target").c_str(), line);
+    require(seen.insert(line).second, (what + " appears once").c_str(), line);
+  }
 }
 
 }  // namespace quenlor::fuzz

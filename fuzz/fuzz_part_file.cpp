@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -17,8 +16,6 @@
 #include "main_parts.h"
 #include "main_setup.h"
 #include "part_file.h"
-#include "shogi/movegen.h"
-#include "shogi/notation.h"
 
 using namespace quenlor;
 using quenlor::fuzz::require;
@@ -65,24 +62,7 @@ void check_merge(const Problem& p) {
     return;
   }
   require(int64_t(merged.result.solutions.size()) <= p.limit, "the merge keeps at most LIMIT solutions");
-  std::set<std::string> seen;
-  for (const Solution& solution : merged.result.solutions) {
-    shogi::Position board;
-    board.set_sfen(p.start_sfen);
-    std::string line;
-    for (const shogi::Move m : solution) {
-      shogi::Move replayed;
-      require(!shogi::parse_usi_move(board, shogi::to_usi(m), replayed) && replayed == m,
-              "a merged solution replays as legal moves", shogi::to_usi(m));
-      board.make_move(m);
-      line += shogi::to_usi(m) + " ";
-    }
-    require(int64_t(solution.size()) == p.max_depth, "a merged solution has MAX_DEPTH moves", line);
-    shogi::Position target = p.target;
-    target.set_side_to_move(board.side_to_move());
-    require(board.key() == target.key(), "a merged solution ends on the target", line);
-    require(seen.insert(line).second, "a merged solution appears once", line);
-  }
+  fuzz::require_real_solutions(merged.result.solutions, p, "a merged solution");
 }
 
 }  // namespace

@@ -72,24 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     shogi::generate_legal_moves(p.start, first_moves);
     require(point.first_move_index >= 0 && point.first_move_index <= int64_t(first_moves.size()),
             "the first-move index lies within the first moves");
-    std::set<std::string> seen;
-    for (const Solution& solution : point.previous_solutions) {
-      shogi::Position board;
-      board.set_sfen(p.start_sfen);
-      std::string line;
-      for (const shogi::Move m : solution) {
-        shogi::Move replayed;
-        require(!shogi::parse_usi_move(board, shogi::to_usi(m), replayed) && replayed == m,
-                "a resumed solution replays as legal moves", shogi::to_usi(m));
-        board.make_move(m);
-        line += shogi::to_usi(m) + " ";
-      }
-      require(int64_t(solution.size()) == p.max_depth, "a resumed solution has MAX_DEPTH moves", line);
-      shogi::Position target = p.target;
-      target.set_side_to_move(board.side_to_move());
-      require(board.key() == target.key(), "a resumed solution ends on the target", line);
-      require(seen.insert(line).second, "a resumed solution appears once", line);
-    }
+    fuzz::require_real_solutions(point.previous_solutions, p, "a resumed solution");
   } catch (const InputError& e) {
     require(fuzz::is_showable(e.what()), "the refusal's reason is showable", e.what());
   } catch (const FrameInterrupted&) {

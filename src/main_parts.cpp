@@ -24,23 +24,9 @@ constexpr const char* MERGE_ERROR = "統合エラー";
 // Every counter adds up over the parts, the tables' capacities and the threads included: the
 // merged statistics describe all the machines' work together.
 void add_part_counts(SearchStats& sum, const SearchStats& s) {
+  sum.add_work(s);
   sum.threads += s.threads;
-  sum.total_nodes += s.total_nodes;
-  sum.pruned_diff_hand_s += s.pruned_diff_hand_s;
-  sum.pruned_diff_hand_g += s.pruned_diff_hand_g;
-  sum.pruned_need_moves += s.pruned_need_moves;
-  if (sum.pruned_by_depth.size() < s.pruned_by_depth.size()) sum.pruned_by_depth.resize(s.pruned_by_depth.size());
-  for (std::size_t d = 0; d < s.pruned_by_depth.size(); ++d) sum.pruned_by_depth[d] += s.pruned_by_depth[d];
-  sum.tt_lookups += s.tt_lookups;
-  sum.tt_hits += s.tt_hits;
-  sum.tt_stores += s.tt_stores;
-  sum.tt_store_updates += s.tt_store_updates;
-  sum.tt_evictions += s.tt_evictions;
-  sum.tt_size += s.tt_size;
   sum.tt_max_size += s.tt_max_size;
-  sum.cost_tt_lookups += s.cost_tt_lookups;
-  sum.cost_tt_hits += s.cost_tt_hits;
-  sum.cost_tt_size += s.cost_tt_size;
   sum.cost_tt_max_size += s.cost_tt_max_size;
 }
 

@@ -158,18 +158,7 @@ int64_t percent_done(double share, int64_t first_index, int64_t total_first_move
 
 // Counts add up over the threads; the table's capacity is one table's.
 void add_counts(SearchStats& sum, const SearchStats& s) {
-  sum.total_nodes += s.total_nodes;
-  sum.pruned_diff_hand_s += s.pruned_diff_hand_s;
-  sum.pruned_diff_hand_g += s.pruned_diff_hand_g;
-  sum.pruned_need_moves += s.pruned_need_moves;
-  if (sum.pruned_by_depth.size() < s.pruned_by_depth.size()) sum.pruned_by_depth.resize(s.pruned_by_depth.size());
-  for (std::size_t d = 0; d < s.pruned_by_depth.size(); ++d) sum.pruned_by_depth[d] += s.pruned_by_depth[d];
-  sum.tt_lookups += s.tt_lookups;
-  sum.tt_hits += s.tt_hits;
-  sum.tt_stores += s.tt_stores;
-  sum.tt_store_updates += s.tt_store_updates;
-  sum.tt_evictions += s.tt_evictions;
-  sum.tt_size += s.tt_size;
+  sum.add_work(s);
   sum.tt_max_size = s.tt_max_size;
 }
 

@@ -33,6 +33,10 @@ struct SearchStats {
 
   bool operator==(const SearchStats&) const = default;
 
+  // Adds another search's work: nodes, prunes, table traffic and entries held. Capacities and
+  // thread counts are the caller's to combine: threads share one table, parts do not.
+  void add_work(const SearchStats& s);
+
   int64_t pruned_at(int64_t depth) const {
     return depth < int64_t(pruned_by_depth.size()) ? pruned_by_depth[std::size_t(depth)] : 0;
   }
