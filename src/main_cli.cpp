@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "parallel_search.h"
 #include "text_utils.h"
 
 namespace quenlor {
@@ -34,6 +35,7 @@ constexpr const char* HELP =
 
 po::options_description option_set() {
   po::options_description options;
+  // clang-format off
   options.add_options()
       ("help,h", "help")
       ("input,i", po::value<std::string>(), "input")
@@ -44,6 +46,7 @@ po::options_description option_set() {
       ("threads", po::value<std::string>(), "threads")
       ("part", po::value<std::string>(), "part")
       ("merge", po::value<std::vector<std::string>>()->multitoken()->zero_tokens(), "merge");
+  // clang-format on
   return options;
 }
 
@@ -136,7 +139,9 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
       std::string problem;
       try {
         cl.threads = parse_integer(value, "--threads");
-        if (*cl.threads < 0) problem = "--threads の値は 0 以上です: '" + value + "'";
+        if (*cl.threads < 0 || *cl.threads > MAX_THREADS)
+          problem =
+              "--threads の値は 0 から " + std::to_string(MAX_THREADS) + " までです: '" + printable_text(value) + "'";
       } catch (const InputError& e) {
         problem = e.what();
       }

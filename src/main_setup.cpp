@@ -46,7 +46,8 @@ bool complete_search_setting(const Values& values) {
 // Absent: one thread; 0: one per logical processor.
 int64_t threads_setting(const Values& values) {
   const int64_t v = integer_setting(values, "THREADS", 1);
-  if (v < 0) throw InputError("THREADS の値は 0 以上です: '" + std::to_string(v) + "'");
+  if (v < 0 || v > MAX_THREADS)
+    throw InputError("THREADS の値は 0 から " + std::to_string(MAX_THREADS) + " までです: '" + std::to_string(v) + "'");
   return v;
 }
 

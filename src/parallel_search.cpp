@@ -215,7 +215,7 @@ void run_threads(int count, UnitLedger& ledger, Work work, Progress progress) {
 
 int64_t resolve_thread_count(int64_t requested) {
   if (requested > 0) return requested;
-  return std::max<int64_t>(1, int64_t(std::thread::hardware_concurrency()));
+  return std::clamp<int64_t>(int64_t(std::thread::hardware_concurrency()), 1, MAX_THREADS);
 }
 
 void complete_search(shogi::Position& start, const shogi::Position& target, const SearchRequest& request,

@@ -14,7 +14,12 @@
 
 namespace quenlor {
 
-// The search threads for a requested count: 0 means one per logical processor.
+// The most search threads: far more than the work units' splits can keep busy, and few enough
+// that a mistyped count fails at once instead of after building millions of walkers.
+inline constexpr int64_t MAX_THREADS = 1024;
+
+// The search threads for a requested count (0 to MAX_THREADS): 0 means one per logical
+// processor, at most MAX_THREADS.
 int64_t resolve_thread_count(int64_t requested);
 
 // Searches the sorted first moves `first_moves` (those from request.first_move_index on, of

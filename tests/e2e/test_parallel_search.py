@@ -85,7 +85,8 @@ def test_default_search_runs_alone_and_says_so_once(ws):
         timeless(file_one)[timeless(file_one).index("---- 枝刈り統計 ----"):]
 
 
-@pytest.mark.parametrize("value,reason", [("-1", "THREADS の値は 0 以上です: '-1'"),
+@pytest.mark.parametrize("value,reason", [("-1", "THREADS の値は 0 から 1024 までです: '-1'"),
+                                          ("1025", "THREADS の値は 0 から 1024 までです: '1025'"),
                                           ("two", "THREADS の値が整数ではありません: 'two'"),
                                           ("", "THREADS の値が整数ではありません: ''")])
 def test_unreadable_setting_is_a_setup_failure(ws, value, reason):
@@ -95,7 +96,8 @@ def test_unreadable_setting_is_a_setup_failure(ws, value, reason):
     assert ws.output() is None
 
 
-@pytest.mark.parametrize("value,error", [("-2", "--threads の値は 0 以上です: '-2'"),
+@pytest.mark.parametrize("value,error", [("-2", "--threads の値は 0 から 1024 までです: '-2'"),
+                                         ("4096", "--threads の値は 0 から 1024 までです: '4096'"),
                                          ("x", "--threads の値が整数ではありません: 'x'")])
 def test_unreadable_option_value_is_a_command_line_error(ws, value, error):
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
