@@ -22,20 +22,13 @@ using quenlor::fuzz::require;
 
 namespace {
 
-constexpr const char* PROBLEM =
-    "TARGET_SFEN = lnsgkg1nl/1r5s1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL b Bb 5\n"
-    "MAX_DEPTH = 4\nLIMIT = 10\nMARGIN = 0\n";
-
 const Problem& problem() {
   static const Problem p = [] {
-    fuzz::make_workspace(PROBLEM);
     CommandLine cl;
     cl.complete = true;
     cl.merge = true;
     cl.merge_files = {"problem_part1of1.json"};
-    Problem built = set_up_run(cl);
-    fuzz::close_output_file();
-    return built;
+    return fuzz::sample_problem(cl);
   }();
   return p;
 }

@@ -27,15 +27,9 @@ using quenlor::fuzz::require;
 
 namespace {
 
-constexpr const char* PROBLEM =
-    "TARGET_SFEN = lnsgkg1nl/1r5s1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL b Bb 5\n"
-    "MAX_DEPTH = 4\nLIMIT = 10\nMARGIN = 0\n";
-
 const Problem& problem() {
   static const Problem p = [] {
-    fuzz::make_workspace(PROBLEM);
-    Problem built = set_up_run(CommandLine{});
-    fuzz::close_output_file();
+    Problem built = fuzz::sample_problem(CommandLine{});
     // The prompts go to standard output; libFuzzer reports on standard error.
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);

@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "config.h"
+#include "main_cli.h"
+#include "main_setup.h"
 
 namespace quenlor::fuzz {
 
@@ -44,6 +46,16 @@ inline void write_file(const std::filesystem::path& path, std::string_view bytes
 inline void close_output_file() {
   if (config::out_fp) std::fclose(config::out_fp);
   config::out_fp = nullptr;
+}
+
+// The four-ply sample problem (two solutions), set up in a fresh workspace as `cl` asks.
+inline Problem sample_problem(const CommandLine& cl) {
+  make_workspace(
+      "TARGET_SFEN = lnsgkg1nl/1r5s1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL b Bb 5\n"
+      "MAX_DEPTH = 4\nLIMIT = 10\nMARGIN = 0\n");
+  Problem p = set_up_run(cl);
+  close_output_file();
+  return p;
 }
 
 }  // namespace quenlor::fuzz
