@@ -7,9 +7,11 @@
 #include <string>
 #include <thread>
 
+#include "check_mode.h"
 #include "config.h"
 #include "console.h"
 #include "errors.h"
+#include "json_out.h"
 #include "main_cli.h"
 #include "main_parts.h"
 #include "main_report.h"
@@ -84,6 +86,7 @@ int run(int argc, char** argv) {
       // The search's tables take a moment to build: they are built while the header is written.
       std::jthread preparation([&problem] { prepare_search(problem.mode); });
       write_header(problem);
+      write_intended_line(problem);
     }
     run_frame(problem, merged);
   } catch (const std::exception& e) {
@@ -94,8 +97,9 @@ int run(int argc, char** argv) {
     return 1;
   }
   close_output_file();
+  write_result_json(problem);
   if (!cl->nowait) end_wait();
-  return 0;
+  return check_exit_status(problem);
 }
 
 }  // namespace

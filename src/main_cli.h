@@ -1,6 +1,6 @@
 #pragma once
 // The command line: -i/--input, -o/--output, --wait, --nowait, --complete, --threads, --part,
-// --merge and -h/--help.
+// --merge, --check, --limit, --kif-out, --json and -h/--help.
 // Long options may be shortened to any unambiguous prefix.
 
 #include <cstdint>
@@ -19,6 +19,10 @@ struct CommandLine {
   std::optional<std::string> part;  // --part K/N as written; read in setup, which knows the mode
   bool merge = false;               // --merge [part files...]
   std::vector<std::string> merge_files;
+  std::optional<std::string> check;    // --check RECORD: the record whose moves are checked
+  std::optional<int64_t> limit;        // --limit N of a check
+  std::optional<std::string> kif_out;  // --kif-out DIR: the solutions as KIF files
+  std::optional<std::string> json;     // --json FILE: the result for scripts
 };
 
 // Parses argv. On help or an error prints what it must and returns no value with `exit_code`

@@ -6,9 +6,11 @@
 #include <ctime>
 #include <functional>
 
+#include "check_mode.h"
 #include "config.h"
 #include "console.h"
 #include "io_utils.h"
+#include "kif_out.h"
 #include "main_parts.h"
 #include "main_resume.h"
 #include "text_utils.h"
@@ -100,12 +102,19 @@ namespace {
 
 // The report after a search that ran to its end or to LIMIT: the count, the verdict, the time,
 // the statistics and every solution. `parts`: the statistics are summed over that many parts.
-void write_report(const Problem& p, const SearchResult& result, double elapsed, int64_t parts,
+void write_report(Problem& p, const SearchResult& result, double elapsed, int64_t parts,
                   const std::function<void()>& before_end) {
+  RunOutcome& outcome = p.extras.outcome;
+  outcome.searched = true;
+  outcome.solutions = result.solutions;
+  outcome.stats = result.stats;
+  outcome.elapsed_seconds = elapsed;
+  outcome.all_found = p.mode == SearchMode::COMPLETE && int64_t(result.solutions.size()) < p.limit;
   stop_if_interrupted();
   out("", 0, true, false);
   out("検出解数：" + std::to_string(result.solutions.size()), 0, true, true);
   if (p.mode == SearchMode::COMPLETE) out(completeness_verdict(result, p.limit), 0, true, true);
+  write_check_verdict(p, result.solutions, outcome.all_found);
   out("処理時間：" + elapsed_text(elapsed), 1, true, true);
   stop_if_interrupted();
   if (parts > 0) out("統計と処理時間は" + std::to_string(parts) + "個の部分の合計です", 2, false, true);
@@ -117,11 +126,14 @@ void write_report(const Problem& p, const SearchResult& result, double elapsed, 
     stop_if_interrupted();
     out("=== 解 #" + std::to_string(n + 1) + " ===", 0, false, true);
     print_solution_kif(start, result.solutions[n]);
+    write_departure(p, result.solutions[n]);
   }
   stop_if_interrupted();
+  write_kif_files(p, start, result.solutions);
   if (before_end) before_end();
   out("【終了】" + local_time_text(), 0, true, true);
   out("", 0, true, true);
+  outcome.reported = true;
 }
 
 }  // namespace
@@ -147,6 +159,7 @@ void run_search_and_report(Problem& p, const ResumePoint& resume) {
   if (result.interrupted) {
     out("", 0, true, false);
     console::clear_interrupted();  // the search took this one; a new press at the prompt counts anew
+    p.extras.outcome = RunOutcome{true, true, false, false, result.solutions, result.stats, elapsed};
     save_offer(p, result, elapsed);
     out("【中断終了】", 0, true, true);
     out("", 0, false, true);
@@ -163,7 +176,7 @@ void run_search_and_report(Problem& p, const ResumePoint& resume) {
   write_report(p, result, elapsed, 0, save_part);
 }
 
-void report_merged_parts(const Problem& p, const MergedParts& merged) {
+void report_merged_parts(Problem& p, const MergedParts& merged) {
   write_report(p, merged.result, merged.elapsed_seconds, merged.count, nullptr);
 }
 

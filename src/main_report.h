@@ -20,7 +20,7 @@ struct FrameInterrupted {};
 void run_search_and_report(Problem& problem, const ResumePoint& resume);
 
 // The report of a merge: what a single run of the whole search would have written.
-void report_merged_parts(const Problem& problem, const MergedParts& merged);
+void report_merged_parts(Problem& problem, const MergedParts& merged);
 
 // Writes the statistics block to the output file, line by line at each line's level.
 void write_statistics(const SearchStats& stats, int64_t max_depth, int64_t tt_memory_mb, int64_t margin);

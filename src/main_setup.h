@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "main_cli.h"
+#include "run_extras.h"
 #include "search.h"
 #include "shogi/position.h"
 
@@ -43,6 +44,7 @@ struct Problem {
   std::vector<std::string> debug_usis;
   shogi::Position start;
   shogi::Position target;
+  RunExtras extras;  // a check's record, the result files asked for, what the run came to
 };
 
 // Steps 2 to 15 of a run: reads config.txt, opens the output file (config::out_fp), reads and
