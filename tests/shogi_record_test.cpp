@@ -155,7 +155,7 @@ TEST(RecordTest, ExtensionDecidesOnlyBetweenFormatsTheTextFits) {
   EXPECT_EQ(detect_record_format("", ".kif"), std::nullopt);
 }
 
-// The writer's text read back: the same start and moves, with 同, 打, 成 and 不成 in it.
+// The writer's text read back: the same start and moves, with 同, 打, 成 and a declined promotion.
 TEST(RecordTest, WrittenKifReadsBack) {
   const struct {
     const char* start;
@@ -183,7 +183,7 @@ TEST(RecordTest, WrittenKifReadsBack) {
             "手数----指手---------消費時間--\n"
             "   1 ７六歩(77)   ( 0:00/00:00:00)\n"
             "   2 ３四歩(33)   ( 0:00/00:00:00)\n"
-            "   3 ２二角不成(88) ( 0:00/00:00:00)\n"
+            "   3 ２二角(88)   ( 0:00/00:00:00)\n"
             "   4 同　銀(31)   ( 0:00/00:00:00)\n"
             "   5 ４五角打     ( 0:00/00:00:00)\n"
             "まで5手\n");

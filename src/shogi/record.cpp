@@ -760,13 +760,6 @@ int columns(std::string_view s) {
   return n;
 }
 
-// A move that could have promoted and did not: KIF says so with 不成.
-bool declined_promotion(Move m) {
-  if (m.is_drop() || m.is_promotion() || !can_promote_kind(kind_of(m.piece()))) return false;
-  const Color c = color_of(m.piece());
-  return in_zone(c, m.from()) || in_zone(c, m.to());
-}
-
 }  // namespace
 
 std::string write_kif(const Position& start, std::span<const Move> moves, std::string_view start_time) {
@@ -782,8 +775,8 @@ std::string write_kif(const Position& start, std::span<const Move> moves, std::s
   Move previous = Move::none();
   int n = 0;
   for (const Move m : moves) {
-    std::string text = to_kif(m, previous);
-    if (declined_promotion(m)) text.insert(text.find('('), "不成");
+    // A declined promotion is written as a plain move, as common programs read it.
+    const std::string text = to_kif(m, previous);
     char number[16];
     std::snprintf(number, sizeof number, "%4d ", ++n);
     s += number + text + std::string(std::size_t(std::max(1, 13 - columns(text))), ' ') + "( 0:00/00:00:00)\n";

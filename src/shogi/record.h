@@ -49,8 +49,8 @@ RecordResult read_usi_record(std::string_view text);
 RecordResult read_record(std::string_view text, std::string_view extension);
 
 // A KIF record of `moves` from `start`, lines joined by "\n": the start time, "手合割：平手"
-// for the initial position or else its BOD diagram, one line per move with "同　", "打",
-// "成"/"不成" and a time field, and "まで{n}手".
+// for the initial position or else its BOD diagram, one line per move with "同　", "打" and
+// "成" (a declined promotion adds nothing) and a time field, and "まで{n}手".
 std::string write_kif(const Position& start, std::span<const Move> moves, std::string_view start_time);
 
 }  // namespace shogi

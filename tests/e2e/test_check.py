@@ -140,7 +140,7 @@ def test_kif_files_of_a_default_run_and_an_unwritable_one(ws):
     assert "【終了】" in console
     assert not (ws.dir / "kif" / "problem_1.kif").exists()
     text = (ws.dir / "kif" / "problem_2.kif").read_bytes().decode("shift_jis")
-    assert "   3 ２二角不成(88) ( 0:00/00:00:00)\r\n   4 同　銀(31)" in text
+    assert "   3 ２二角(88)   ( 0:00/00:00:00)\r\n   4 同　銀(31)" in text
 
 
 def long_usi(n):
