@@ -137,6 +137,11 @@ TEST(RecordTest, RefusesWithOnePrintableReason) {
       {"start no game can reach", "sfen 4k4/9/9/9/9/9/9/9/4K4 b 3R 1 moves 5i5h",
        "開始局面が正しくありません: 飛の枚数が多すぎます（盤上と持ち駒で3枚、上限2枚）"},
       {"more than 1000 moves", long_usi_record(1001), "指し手が1000手を超えています"},
+      {"a king taken", "sfen 4k4/9/9/9/4R4/9/9/9/4K4 b - 1 moves 5e5a", "1手目 5e5a は指せません"},
+      {"a king taken in KIF", "先手の持駒：なし\n後手の持駒：なし\n|v玉 ・ ・ ・ ・ ・ ・ ・ ・|一\n"
+       "| ・ ・ ・ ・ ・ ・ ・ ・ ・|二\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|三\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|四\n"
+       "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|六\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|七\n"
+       "| ・ ・ ・ ・ ・ ・ ・ ・ ・|八\n| 飛 ・ ・ ・ ・ ・ ・ ・ 玉|九\n1 ９一飛(99)\n", "1手目 ９一飛(99) は指せません"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

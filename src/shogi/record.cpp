@@ -105,11 +105,17 @@ struct MoveSpec {
   bool check_kind = true;
 };
 
+// A start where the side not to move stands in check lets the move list take a king, which no
+// game can play: a record may not.
+bool takes_king(const Position& pos, Move m) {
+  return !m.is_drop() && pos.piece_on(m.to()) != EMPTY && kind_of(pos.piece_on(m.to())) == KING;
+}
+
 std::optional<Move> find_legal(const Position& pos, const MoveSpec& spec) {
   MoveList legal;
   generate_legal_moves(pos, legal);
   for (const Move m : legal) {
-    if (m.to() != spec.to) continue;
+    if (m.to() != spec.to || takes_king(pos, m)) continue;
     if (spec.from == SQ_NONE) {
       if (m.is_drop() && kind_of(m.piece()) == spec.kind) return m;
     } else if (!m.is_drop() && m.from() == spec.from && m.is_promotion() == spec.promote &&
@@ -659,6 +665,7 @@ RecordResult read_usi_record(std::string_view text) {
       // Text of a move that is not legal here, or text of no move at all.
       return error(reason->starts_with("合法手") ? ply_illegal(n, tokens[at]) : ply_unreadable(n, tokens[at]));
     }
+    if (takes_king(line.position(), m)) return error(ply_illegal(n, tokens[at]));
     line.position().make_move(m);
     line.record().moves.push_back(m);
   }
