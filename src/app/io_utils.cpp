@@ -1,24 +1,23 @@
-#include "io_utils.h"
+#include "app/io_utils.h"
 
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 
-#include "config.h"
-#include "errors.h"
-#include "file_io.h"
+#include "app/config.h"
 #include "shogi/notation.h"
-#include "system_info.h"
-#include "text_utils.h"
+#include "support/errors.h"
+#include "support/file_io.h"
+#include "support/system_info.h"
+#include "support/text_utils.h"
 
 namespace quenlor {
 
@@ -88,9 +87,9 @@ std::filesystem::path resume_path_for(const std::filesystem::path& problem_path)
   return problem_path.parent_path() / (problem_stem(problem_path) + "_resume.json");
 }
 
-nlohmann::ordered_json problem_members(const std::string& start_sfen, const std::string& target_sfen,
-                                       int64_t max_depth, int64_t limit, int64_t margin,
-                                       std::span<const int> fixed_rfs, bool complete_search) {
+nlohmann::ordered_json problem_members(const std::string& start_sfen, const std::string& target_sfen, int64_t max_depth,
+                                       int64_t limit, int64_t margin, std::span<const int> fixed_rfs,
+                                       bool complete_search) {
   using Json = nlohmann::ordered_json;
   std::vector<int> fixed(fixed_rfs.begin(), fixed_rfs.end());
   std::sort(fixed.begin(), fixed.end());
@@ -154,23 +153,14 @@ std::string local_time_text() {
   return text;
 }
 
-std::string with_thousands_separators(uint64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string text;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  return text;
-}
-
 void log_system_info() {
   const SystemInfo info = read_system_info();
   char percent[32];
   std::snprintf(percent, sizeof percent, "%.1f", info.cpu_percent);
   const uint64_t mb = 1048576;
   out("実行環境情報", 3);
-  out("CPU論理コア数：" + (info.logical_processors ? std::to_string(*info.logical_processors) : std::string("不明")), 3);
+  out("CPU論理コア数：" + (info.logical_processors ? std::to_string(*info.logical_processors) : std::string("不明")),
+      3);
   out(std::string("CPU使用率(初期)：") + percent + "%", 3);
   out("総メモリ：" + with_thousands_separators(info.total_memory_bytes / mb) + " MB", 3);
   out("利用可能メモリ：" + with_thousands_separators(info.available_memory_bytes / mb) + " MB", 3);

@@ -7,20 +7,32 @@
 #include <string>
 #include <thread>
 
-#include "config.h"
-#include "console.h"
-#include "errors.h"
-#include "main_cli.h"
-#include "main_parts.h"
-#include "main_report.h"
-#include "main_resume.h"
-#include "main_setup.h"
+#include "app/config.h"
+#include "app/io_utils.h"
+#include "app/main_cli.h"
+#include "app/main_parts.h"
+#include "app/main_report.h"
+#include "app/main_resume.h"
+#include "app/main_search.h"
+#include "app/main_setup.h"
+#include "support/console.h"
+#include "support/errors.h"
 
 namespace quenlor {
 namespace {
 
-// The frame's content: the resume offer, the search and the report. An input error ends the
-// frame with one console line; the output file is closed whatever way it ends.
+// An interrupted search: the save offer, then the frame ends.
+void end_interrupted(const Problem& problem, const SearchRun& run) {
+  out("", 0, true, false);
+  console::clear_interrupted();  // the search took this one; a new press at the prompt counts anew
+  save_offer(problem, run.result, run.elapsed);
+  out("【中断終了】", 0, true, true);
+  out("", 0, false, true);
+  throw FrameInterrupted{};
+}
+
+// The frame's content, one way: the resume offer, the search, then the report or the save offer. An input error ends
+// the frame with one console line; the output file is closed whatever way it ends.
 void run_frame(Problem& problem, const MergedParts& merged) {
   // Inside the frame the interrupt key only raises a flag; outside it ends the process.
   struct InterruptScope {
@@ -38,7 +50,11 @@ void run_frame(Problem& problem, const MergedParts& merged) {
     if (problem.merge) {
       report_merged_parts(problem, merged);
     } else {
-      run_search_and_report(problem, resume_offer(problem));
+      const SearchRun run = run_search(problem, resume_offer(problem));
+      if (run.result.interrupted)
+        end_interrupted(problem, run);
+      else
+        report_search(problem, run);
     }
   } catch (const InputError& e) {
     std::printf("入力値エラー: %s\n", e.what());

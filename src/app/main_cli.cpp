@@ -1,12 +1,12 @@
-#include "main_cli.h"
+#include "app/main_cli.h"
 
 #include <boost/program_options.hpp>
 #include <cstdio>
 #include <vector>
 
-#include "errors.h"
-#include "parallel_search.h"
-#include "text_utils.h"
+#include "parallel/parallel_search.h"
+#include "support/errors.h"
+#include "support/text_utils.h"
 
 namespace quenlor {
 

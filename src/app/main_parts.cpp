@@ -1,4 +1,4 @@
-#include "main_parts.h"
+#include "app/main_parts.h"
 
 #include <algorithm>
 #include <map>
@@ -7,13 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "errors.h"
-#include "file_io.h"
-#include "io_utils.h"
-#include "main_resume.h"
-#include "search_parts.h"
+#include "app/io_utils.h"
+#include "app/log_reporter.h"
+#include "app/saved_problem.h"
+#include "parallel/search_parts.h"
 #include "shogi/notation.h"
-#include "text_utils.h"
+#include "support/console.h"
+#include "support/errors.h"
+#include "support/file_io.h"
+#include "support/text_utils.h"
 
 namespace quenlor {
 
@@ -193,6 +195,8 @@ MergedParts merge_part_files(const Problem& p) {
   request.max_depth = p.max_depth;
   request.fixed_rfs = p.fixed_rfs;
   request.mode = SearchMode::COMPLETE;
+  request.stop = &console::interrupt_flag();
+  request.reporter = &log_reporter();
   const std::vector<WorkUnit> units = complete_search_units(p.start, p.target, request);
   MergedParts merged;
   merged.count = n;

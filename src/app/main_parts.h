@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "main_setup.h"
-#include "part_file.h"
-#include "search.h"
+#include "app/part_file.h"
+#include "app/problem.h"
+#include "search/search.h"
 
 namespace quenlor {
 

@@ -1,4 +1,4 @@
-#include "main_report.h"
+#include "app/main_report.h"
 
 #include <chrono>
 #include <cmath>
@@ -6,12 +6,11 @@
 #include <ctime>
 #include <functional>
 
-#include "config.h"
-#include "console.h"
-#include "io_utils.h"
-#include "main_parts.h"
-#include "main_resume.h"
-#include "text_utils.h"
+#include "app/config.h"
+#include "app/io_utils.h"
+#include "app/main_parts.h"
+#include "support/console.h"
+#include "support/text_utils.h"
 
 namespace quenlor {
 
@@ -126,41 +125,16 @@ void write_report(const Problem& p, const SearchResult& result, double elapsed, 
 
 }  // namespace
 
-void run_search_and_report(Problem& p, const ResumePoint& resume) {
-  const auto start_time = std::chrono::system_clock::now();
-  out("探索中…", 1, true, false);
-  SearchRequest request;
-  request.max_depth = p.max_depth;
-  request.limit = p.limit;
-  request.fixed_rfs = p.fixed_rfs;
-  request.tt_memory_mb = p.tt_memory_mb;
-  request.margin = p.margin;
-  request.mode = p.mode;
-  request.show_cost_cache = config::output_level >= 3;
-  request.threads = p.threads;
-  request.first_move_index = resume.first_move_index;
-  if (p.part) request.part = SearchPart{p.part->index, p.part->count, resume.units_done};
-  request.previous_solutions = resume.previous_solutions;
-  request.debug_usis = p.debug_usis;
-  const SearchResult result = find_all_paths_to_target(p.start, p.target, request);
-  const double elapsed = std::chrono::duration<double>(std::chrono::system_clock::now() - start_time).count();
-  if (result.interrupted) {
-    out("", 0, true, false);
-    console::clear_interrupted();  // the search took this one; a new press at the prompt counts anew
-    save_offer(p, result, elapsed);
-    out("【中断終了】", 0, true, true);
-    out("", 0, false, true);
-    throw FrameInterrupted{};
-  }
+void report_search(const Problem& p, const SearchRun& run) {
   std::function<void()> save_part;
   if (p.part) {
     // A finished part hands its solutions and counters to the merge through its part file.
     save_part = [&] {
-      const std::filesystem::path path = write_part_file(p, result, true, elapsed);
+      const std::filesystem::path path = write_part_file(p, run.result, true, run.elapsed);
       out("部分ファイルを保存しました：" + printable_text(path.filename().string()), 0, true, true);
     };
   }
-  write_report(p, result, elapsed, 0, save_part);
+  write_report(p, run.result, run.elapsed, 0, save_part);
 }
 
 void report_merged_parts(const Problem& p, const MergedParts& merged) {

@@ -1,23 +1,19 @@
 #pragma once
-// The search run and its report: the solution count, the time, the statistics and every
-// solution; or, after an interrupt, the interrupted path.
+// The report of a search: the solution count, the verdict, the time, the statistics and every
+// solution.
 
 #include <string>
 #include <vector>
 
-#include "main_parts.h"
-#include "main_resume.h"
-#include "main_setup.h"
-#include "search.h"
+#include "app/main_parts.h"
+#include "app/main_search.h"
+#include "app/problem.h"
 
 namespace quenlor {
 
-// The interrupt key ended the run frame outside the search: nothing more is written.
-struct FrameInterrupted {};
-
-// Runs the search from the resume point and reports; a part's run then writes its part file.
-// Throws InputError (piece counts) and FrameInterrupted.
-void run_search_and_report(Problem& problem, const ResumePoint& resume);
+// The report of a search that ran to its end or to LIMIT; a part's run first writes its part
+// file. Throws FrameInterrupted.
+void report_search(const Problem& problem, const SearchRun& run);
 
 // The report of a merge: what a single run of the whole search would have written.
 void report_merged_parts(const Problem& problem, const MergedParts& merged);

@@ -1,4 +1,4 @@
-#include "main_resume.h"
+#include "app/main_resume.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,17 +8,17 @@
 #include <set>
 #include <sstream>
 
-#include "console.h"
-#include "errors.h"
-#include "file_io.h"
-#include "io_utils.h"
-#include "main_parts.h"
-#include "main_report.h"
-#include "part_file.h"
+#include "app/io_utils.h"
+#include "app/main_parts.h"
+#include "app/part_file.h"
+#include "app/saved_problem.h"
+#include "parallel/work_units.h"
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
-#include "text_utils.h"
-#include "work_units.h"
+#include "support/console.h"
+#include "support/errors.h"
+#include "support/file_io.h"
+#include "support/text_utils.h"
 
 namespace quenlor {
 
@@ -65,41 +65,6 @@ Json read_resume_json(const std::filesystem::path& path) {
   }
 }
 
-const Json* member(const Json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  const auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
-bool same_text(const Json* v, const std::string& expected) {
-  return v && v->is_string() && v->get<std::string>() == expected;
-}
-
-bool same_number(const Json* v, int64_t expected) {
-  if (!v || !v->is_number()) return false;
-  if (v->is_number_float()) return v->get<double>() == double(expected);
-  if (v->is_number_unsigned()) return expected >= 0 && v->get<uint64_t>() == uint64_t(expected);
-  return v->get<int64_t>() == expected;
-}
-
-// Absent is the default search; a complete search writes "complete".
-bool same_mode(const Json* v, SearchMode mode) {
-  if (mode == SearchMode::COMPLETE) return v && v->is_string() && v->get<std::string>() == "complete";
-  return !v;
-}
-
-// Fixed squares compare as sets; an absent member is the empty set.
-bool same_fixed(const Json* v, const std::vector<int>& fixed) {
-  if (!v) return fixed.empty();
-  if (!v->is_array()) return false;
-  std::set<int64_t> saved;
-  for (const Json& item : *v) {
-    if (!item.is_number_integer()) return false;
-    saved.insert(item.get<int64_t>());
-  }
-  return saved == std::set<int64_t>(fixed.begin(), fixed.end());
-}
-
 std::vector<std::vector<std::string>> saved_usi_lines(const Json* saved) {
   std::vector<std::vector<std::string>> lines;
   if (!saved) return lines;
@@ -116,52 +81,6 @@ std::vector<std::vector<std::string>> saved_usi_lines(const Json* saved) {
     }
   }
   return lines;
-}
-
-std::vector<Solution> rebuild_solutions(const std::vector<std::vector<std::string>>& lines,
-                                        const shogi::Position& start, const std::string& what) {
-  std::vector<Solution> solutions;
-  for (const auto& line : lines) {
-    shogi::Position board = start;
-    Solution moves;
-    for (const std::string& usi : line) {
-      shogi::Move m;
-      if (auto reason = shogi::parse_usi_move(board, usi, m))
-        throw InputError(what + "の solutions が正しくありません: 解 #" + std::to_string(solutions.size() + 1) +
-                         " の " + *reason);
-      board.make_move(m);
-      moves.push_back(m);
-    }
-    solutions.push_back(std::move(moves));
-  }
-  return solutions;
-}
-
-// Every saved solution must be one the search itself could have found: exactly MAX_DEPTH moves,
-// ending where the search's key comparison finds the target, and each only once. Otherwise
-// the report would count what is no solution, or count one twice.
-void verify_saved_solutions(const std::vector<Solution>& solutions, const shogi::Position& start, const Problem& p,
-                            const std::string& what) {
-  const auto bad = [&](std::size_t n, const std::string& why) {
-    return InputError(what + "の solutions が正しくありません: 解 #" + std::to_string(n + 1) + " " + why);
-  };
-  std::map<std::vector<uint32_t>, std::size_t> seen;
-  for (std::size_t n = 0; n < solutions.size(); ++n) {
-    const Solution& moves = solutions[n];
-    if (int64_t(moves.size()) != p.max_depth)
-      throw bad(n, "の手数が " + std::to_string(moves.size()) + " 手です（MAX_DEPTH は " + std::to_string(p.max_depth) +
-                       " 手）");
-    shogi::Position board = start;
-    for (const shogi::Move m : moves) board.make_move(m);
-    // After exactly MAX_DEPTH plies the side to move is the one the search gives the target.
-    shogi::Position target = p.target;
-    target.set_side_to_move(board.side_to_move());
-    if (board.key() != target.key()) throw bad(n, "は指定局面に到達しません");
-    std::vector<uint32_t> raw;
-    for (const shogi::Move m : moves) raw.push_back(m.raw());
-    const auto [earlier, fresh] = seen.emplace(std::move(raw), n);
-    if (!fresh) throw bad(n, "は解 #" + std::to_string(earlier->second + 1) + " と同じです");
-  }
 }
 
 // The saved solutions that the resumed search will not meet again. The default search saves
@@ -181,8 +100,8 @@ int64_t settled_solutions(const std::vector<Solution>& saved, const Problem& p, 
 
 // The first moves already finished: at most all of the start position's legal moves.
 int64_t completed_first_moves(const Json& document, const shogi::Position& start) {
-  const Json* progress = member(document, "progress");
-  const Json* count = progress ? member(*progress, "completed_first_moves") : nullptr;
+  const Json* progress = json_member(document, "progress");
+  const Json* count = progress ? json_member(*progress, "completed_first_moves") : nullptr;
   if (!count) return 0;
   shogi::MoveList first_moves;
   shogi::generate_legal_moves(start, first_moves);
@@ -207,35 +126,6 @@ bool finished_part_file(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-std::vector<std::string> problem_mismatches(const nlohmann::ordered_json* found, const Problem& p) {
-  static const Json EMPTY = Json::object();
-  const Json& problem = found ? *found : EMPTY;
-  const std::pair<const char*, bool> checks[] = {
-      {"start_sfen", same_text(member(problem, "start_sfen"), p.start_sfen)},
-      {"target_sfen", same_text(member(problem, "target_sfen"), p.target_sfen)},
-      {"max_depth", same_number(member(problem, "max_depth"), p.max_depth)},
-      {"limit", same_number(member(problem, "limit"), p.limit)},
-      {"margin", same_number(member(problem, "margin"), p.margin)},
-      {"fixed_pieces", same_fixed(member(problem, "fixed_pieces"), p.fixed_rfs)},
-      // The default search's finished first moves may have lost solutions: a complete search
-      // must not skip them, nor may a default run take a complete run's state as its own.
-      {"search_mode", same_mode(member(problem, "search_mode"), p.mode)},
-  };
-  std::vector<std::string> names;
-  for (const auto& [key, same] : checks)
-    if (!same) names.push_back(key);
-  return names;
-}
-
-std::vector<Solution> saved_solutions(const std::vector<std::vector<std::string>>& lines, const Problem& p,
-                                      const std::string& what) {
-  shogi::Position start;
-  start.set_sfen(p.start_sfen);
-  std::vector<Solution> solutions = rebuild_solutions(lines, start, what);
-  verify_saved_solutions(solutions, start, p, what);
-  return solutions;
-}
 
 ResumePoint resume_offer(const Problem& p) {
   ResumePoint point;
@@ -267,12 +157,12 @@ ResumePoint resume_offer(const Problem& p) {
     }
   } else {
     const Json document = read_resume_json(path);
-    mismatches = problem_mismatches(member(document, "problem"), p);
+    mismatches = problem_mismatches(json_member(document, "problem"), p);
     if (mismatches.empty()) {
       shogi::Position start;
       start.set_sfen(p.start_sfen);
       point.first_move_index = completed_first_moves(document, start);
-      lines = saved_usi_lines(member(document, "solutions"));
+      lines = saved_usi_lines(json_member(document, "solutions"));
     }
   }
   if (!mismatches.empty()) {

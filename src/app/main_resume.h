@@ -7,26 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "main_setup.h"
-#include "search.h"
+#include "app/problem.h"
 
 namespace quenlor {
-
-struct ResumePoint {
-  int64_t first_move_index = 0;
-  int64_t units_done = 0;  // a part's units already searched
-  std::vector<Solution> previous_solutions;
-};
-
-// The problem members of a saved file that differ from this run's, in the order start_sfen,
-// target_sfen, max_depth, limit, margin, fixed_pieces, search_mode; an absent member is none.
-std::vector<std::string> problem_mismatches(const nlohmann::ordered_json* problem, const Problem& p);
-
-// Saved solutions rebuilt into moves, each checked to be one the search could have found:
-// MAX_DEPTH legal moves to the target, and only once. Throws InputError naming `what` (the
-// file's kind) and the solution.
-std::vector<Solution> saved_solutions(const std::vector<std::vector<std::string>>& lines, const Problem& p,
-                                      const std::string& what);
 
 // Asks whether to continue from an existing resume file. Throws InputError (unreadable file,
 // mismatch, a saved solution or count the search could not have produced, limit already

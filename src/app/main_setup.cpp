@@ -1,4 +1,4 @@
-#include "main_setup.h"
+#include "app/main_setup.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,15 +8,15 @@
 #include <map>
 #include <regex>
 
-#include "board_utils.h"
-#include "config.h"
-#include "errors.h"
-#include "file_io.h"
-#include "io_utils.h"
-#include "parallel_search.h"
+#include "app/config.h"
+#include "app/io_utils.h"
+#include "board/board_utils.h"
+#include "parallel/parallel_search.h"
 #include "shogi/notation.h"
-#include "text_utils.h"
-#include "validation.h"
+#include "support/errors.h"
+#include "support/file_io.h"
+#include "support/text_utils.h"
+#include "walk/validation.h"
 
 namespace quenlor {
 

@@ -1,12 +1,12 @@
-#include "part_file.h"
+#include "app/part_file.h"
 
 #include <regex>
 #include <utility>
 
-#include "config.h"
-#include "errors.h"
-#include "io_utils.h"
-#include "text_utils.h"
+#include "app/config.h"
+#include "app/io_utils.h"
+#include "support/errors.h"
+#include "support/text_utils.h"
 
 namespace quenlor {
 

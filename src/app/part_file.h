@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search.h"
+#include "search/search.h"
 
 namespace quenlor {
 

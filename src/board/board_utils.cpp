@@ -1,4 +1,4 @@
-#include "board_utils.h"
+#include "board/board_utils.h"
 
 #include <algorithm>
 #include <cstdlib>

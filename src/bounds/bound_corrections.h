@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "cost_calc.h"
+#include "bounds/cost_calc.h"
 #include "shogi/bitboard.h"
 #include "shogi/position.h"
 

@@ -1,10 +1,10 @@
-#include "bound_tracker.h"
+#include "bounds/bound_tracker.h"
 
 #include <algorithm>
 #include <cassert>
 
-#include "board_utils.h"
-#include "bound_corrections.h"
+#include "board/board_utils.h"
+#include "bounds/bound_corrections.h"
 
 namespace quenlor {
 

@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-#include "cost_calc.h"
+#include "bounds/cost_calc.h"
 #include "shogi/bitboard.h"
 #include "shogi/move.h"
 #include "shogi/position.h"

@@ -1,13 +1,13 @@
-#include "cost_calc.h"
+#include "bounds/cost_calc.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "board_utils.h"
-#include "bound_corrections.h"
-#include "movement_rules.h"
-#include "reach_tables.h"
+#include "board/board_utils.h"
+#include "board/movement_rules.h"
+#include "bounds/bound_corrections.h"
+#include "bounds/reach_tables.h"
 
 namespace quenlor {
 

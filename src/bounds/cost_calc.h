@@ -13,8 +13,8 @@
 #include <span>
 #include <utility>
 
+#include "bounds/reach_tables.h"
 #include "shogi/bitboard.h"
-#include "reach_tables.h"
 #include "shogi/position.h"
 
 namespace quenlor {

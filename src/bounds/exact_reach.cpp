@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "cost_calc.h"
-#include "reach_tables.h"
+#include "bounds/cost_calc.h"
+#include "bounds/reach_tables.h"
 #include "shogi/bitboard.h"
 
 namespace quenlor {

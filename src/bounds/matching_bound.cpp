@@ -1,10 +1,10 @@
-#include "matching_bound.h"
+#include "bounds/matching_bound.h"
 
 #include <algorithm>
 #include <array>
 
-#include "board_utils.h"
-#include "source_matching.h"
+#include "board/board_utils.h"
+#include "bounds/source_matching.h"
 
 namespace quenlor {
 

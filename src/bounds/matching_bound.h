@@ -38,8 +38,8 @@
 #include <cstdint>
 #include <span>
 
-#include "cost_calc.h"
-#include "reach_tables.h"
+#include "bounds/cost_calc.h"
+#include "bounds/reach_tables.h"
 #include "shogi/bitboard.h"
 #include "shogi/position.h"
 

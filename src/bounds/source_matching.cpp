@@ -1,4 +1,4 @@
-#include "source_matching.h"
+#include "bounds/source_matching.h"
 
 #include <algorithm>
 #include <climits>

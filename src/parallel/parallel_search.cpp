@@ -1,4 +1,4 @@
-#include "parallel_search.h"
+#include "parallel/parallel_search.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,16 +10,14 @@
 #include <system_error>
 #include <thread>
 
-#include "complete_cuts.h"
-#include "console.h"
-#include "depth_profile.h"
-#include "exact_failure_table.h"
-#include "io_utils.h"
-#include "search_parts.h"
-#include "search_stack.h"
-#include "unit_ledger.h"
-#include "walk.h"
-#include "work_units.h"
+#include "parallel/search_parts.h"
+#include "parallel/unit_ledger.h"
+#include "parallel/work_units.h"
+#include "walk/complete_cuts.h"
+#include "walk/depth_profile.h"
+#include "walk/exact_failure_table.h"
+#include "walk/search_stack.h"
+#include "walk/walk.h"
 
 namespace quenlor {
 
@@ -49,9 +47,12 @@ struct alignas(64) Walker {
 // key and its slot in the ledger.
 class UnitSink {
  public:
-  UnitSink(UnitLedger& ledger, int walker) : ledger_(ledger), walker_(walker), slot_(ledger.slot(walker)) {}
+  UnitSink(UnitLedger& ledger, int walker, const std::atomic<bool>& stop)
+      : ledger_(ledger), walker_(walker), slot_(ledger.slot(walker)), stop_(stop) {}
 
-  bool stopped() const { return console::interrupted() || slot_.requests.load(std::memory_order_relaxed) != 0; }
+  bool stopped() const {
+    return stop_.load(std::memory_order_relaxed) || slot_.requests.load(std::memory_order_relaxed) != 0;
+  }
   bool take_solution(Solution&& path) {
     ledger_.add_solution(walker_, std::move(path));
     return slot_.requests.load(std::memory_order_relaxed) & UnitLedger::STOP;
@@ -65,6 +66,7 @@ class UnitSink {
   UnitLedger& ledger_;
   int walker_;
   UnitLedger::Slot& slot_;
+  const std::atomic<bool>& stop_;
 };
 
 // What every walker of one search shares.
@@ -109,8 +111,8 @@ WalkEnd walk_unit(Walker& w, int id, const WorkUnit& unit, const Shared& shared,
   for (; base >= 0;) {
     end = walk(w.pos, w.stack, base, shared.problem, w.cuts, sink, w.stats);
     const uint32_t requests = slot.requests.load(std::memory_order_relaxed);
-    if (end != WalkEnd::STOPPED || console::interrupted() || (requests & UnitLedger::STOP) ||
-        !(requests & (UnitLedger::SPLIT | UnitLedger::SPLIT_ANY)))
+    if (end != WalkEnd::STOPPED || shared.problem.stop->load(std::memory_order_relaxed) ||
+        (requests & UnitLedger::STOP) || !(requests & (UnitLedger::SPLIT | UnitLedger::SPLIT_ANY)))
       break;
     shared.ledger.hand_over(id, split_unit(w.stack, unit, base, shared.problem.max_depth, MIN_SPLIT_PLIES,
                                            requests & UnitLedger::SPLIT_ANY));
@@ -122,7 +124,7 @@ WalkEnd walk_unit(Walker& w, int id, const WorkUnit& unit, const Shared& shared,
 
 // One thread's work: the ledger's tasks until it has none left.
 void run_walker(Walker& w, int id, const Shared& shared) {
-  UnitSink sink(shared.ledger, id);
+  UnitSink sink(shared.ledger, id, *shared.problem.stop);
   for (;;) {
     const UnitLedger::Task task = shared.ledger.next_task(id);
     if (task.kind == UnitLedger::Task::END) return;
@@ -144,7 +146,7 @@ void run_walker(Walker& w, int id, const Shared& shared) {
       shared.ledger.abandon();
       return;
     }
-    if (console::interrupted()) return;
+    if (shared.problem.stop->load(std::memory_order_relaxed)) return;
     shared.ledger.finish(id, end == WalkEnd::EXHAUSTED);
   }
 }
@@ -228,10 +230,10 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
   std::vector<std::unique_ptr<Walker>> walkers;
   for (int64_t i = 0; i < thread_count; ++i)
     walkers.push_back(std::make_unique<Walker>(start, target, request, debug_path, table, stack_cap));
-  if (console::interrupted()) throw SearchNotStarted{};
+  if (request.stop->load(std::memory_order_relaxed)) throw SearchNotStarted{};
 
   const int64_t first_index = std::max<int64_t>(request.first_move_index, 0);
-  const WalkProblem problem{request.max_depth, fixed_squares(request.fixed_rfs), target.key()};
+  const WalkProblem problem{request.max_depth, fixed_squares(request.fixed_rfs), target.key(), request.stop};
   auto collect_counts = [&] {
     DepthProfile profile;
     for (const auto& w : walkers) {
@@ -282,12 +284,13 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
   result.solutions = previous;
   auto progress = [&](double share, int64_t found) {
     if (total_first_moves > 0)
-      print_progress_line(percent_done(share, first_index, total_first_moves), previous.size() + std::size_t(found));
+      request.reporter->progress(percent_done(share, first_index, total_first_moves),
+                                 previous.size() + std::size_t(found));
   };
 
   progress(0, 0);
   UnitLedger ledger(first_index, std::max(first_index, total_first_moves), request.limit - int64_t(previous.size()),
-                    int(thread_count));
+                    int(thread_count), *request.stop);
   if (request.part) ledger.add_listed_units(part_units);
   std::atomic<int64_t> stack_full_at{-1};
   const Shared shared{ledger, problem, first_moves, first_index, stack_full_at};
@@ -304,8 +307,8 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
     for (const Solution& s : result.solutions) result.part.solution_units.push_back(unit_of(s, listed));
   }
   result.completed_first_moves = std::max(request.first_move_index, ledger.first_unsearched_first_move());
-  if (stack_full_at >= 0) report_stack_full(stack_full_at, stack_cap);
-  result.interrupted = !ledger.settled() || console::interrupted();
+  if (stack_full_at >= 0) report_stack_full(*request.reporter, stack_full_at, stack_cap);
+  result.interrupted = !ledger.settled() || request.stop->load(std::memory_order_relaxed);
   if (result.interrupted) return;
   progress(ledger.done_share(), ledger.found());
   // As after the one-thread walk, LIMIT leaves the start position at the target.

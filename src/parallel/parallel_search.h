@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "search.h"
 #include "shogi/move.h"
 #include "shogi/position.h"
+#include "walk/search_types.h"
 
 namespace quenlor {
 

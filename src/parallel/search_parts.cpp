@@ -1,16 +1,16 @@
-#include "search_parts.h"
+#include "parallel/search_parts.h"
 
 #include <algorithm>
 
-#include "complete_cuts.h"
-#include "exact_failure_table.h"
-#include "validation.h"
+#include "walk/complete_cuts.h"
+#include "walk/exact_failure_table.h"
+#include "walk/validation.h"
 
 namespace quenlor {
 
 std::vector<WorkUnit> complete_search_units(shogi::Position start, shogi::Position target,
                                             const SearchRequest& request) {
-  adjust_target_turn(start, target, request.max_depth);
+  adjust_target_turn(start, target, request.max_depth, *request.reporter);
   const std::vector<shogi::Move> first_moves = sorted_first_moves(start);
   // The prefix walk consults only the descent test: the table stays empty.
   ExactFailureTable table(0);
@@ -28,12 +28,14 @@ std::vector<int64_t> part_unit_numbers(int64_t total_units, const SearchPart& pa
   return numbers;
 }
 
-std::vector<WorkUnit> part_work_units(std::span<const WorkUnit> listed, const SearchPart& part, PartProgress& progress) {
+std::vector<WorkUnit> part_work_units(std::span<const WorkUnit> listed, const SearchPart& part,
+                                      PartProgress& progress) {
   const std::vector<int64_t> numbers = part_unit_numbers(int64_t(listed.size()), part);
   progress.total_units = int64_t(listed.size());
   progress.part_units = int64_t(numbers.size());
   std::vector<WorkUnit> units;
-  for (std::size_t i = std::size_t(std::clamp<int64_t>(part.units_done, 0, int64_t(numbers.size()))); i < numbers.size(); ++i)
+  for (std::size_t i = std::size_t(std::clamp<int64_t>(part.units_done, 0, int64_t(numbers.size())));
+       i < numbers.size(); ++i)
     units.push_back(listed[std::size_t(numbers[i] - 1)]);
   return units;
 }

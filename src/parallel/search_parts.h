@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "search.h"
-#include "work_units.h"
+#include "parallel/work_units.h"
+#include "walk/search_types.h"
 
 namespace quenlor {
 

@@ -1,10 +1,8 @@
-#include "unit_ledger.h"
+#include "parallel/unit_ledger.h"
 
 #include <algorithm>
 #include <cassert>
 #include <chrono>
-
-#include "console.h"
 
 namespace quenlor {
 
@@ -22,7 +20,8 @@ constexpr auto WAIT = std::chrono::milliseconds(1);
 
 }  // namespace
 
-UnitLedger::UnitLedger(int64_t first_move, int64_t end_first_move, int64_t needed, int walkers)
+UnitLedger::UnitLedger(int64_t first_move, int64_t end_first_move, int64_t needed, int walkers,
+                       const std::atomic<bool>& stop)
     : needed_(std::max<int64_t>(needed, 1)),
       first_move_(first_move),
       end_first_move_(std::max(first_move, end_first_move)),
@@ -30,11 +29,12 @@ UnitLedger::UnitLedger(int64_t first_move, int64_t end_first_move, int64_t neede
       end_to_list_(end_first_move_),
       listed_(std::size_t(end_first_move_ - first_move)),
       walkers_(std::size_t(walkers)),
-      slots_(new Slot[std::size_t(walkers)]) {
+      slots_(new Slot[std::size_t(walkers)]),
+      stop_(stop) {
   total_ = FIRST_MOVE_SHARE * listed_.size();
 }
 
-bool UnitLedger::stopped() const { return abandoned_ || console::interrupted(); }
+bool UnitLedger::stopped() const { return abandoned_ || stop_.load(std::memory_order_relaxed); }
 
 bool UnitLedger::work_left() const { return !pending_.empty() || next_to_list_ < end_to_list_; }
 

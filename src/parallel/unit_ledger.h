@@ -20,8 +20,8 @@
 #include <set>
 #include <vector>
 
-#include "search.h"
-#include "work_units.h"
+#include "parallel/work_units.h"
+#include "walk/search_types.h"
 
 namespace quenlor {
 
@@ -46,7 +46,9 @@ class UnitLedger {
 
   // The first moves [first_move, end_first_move) are to be searched; `needed` is the number of
   // new solutions after which the search is over (LIMIT less the previous ones).
-  UnitLedger(int64_t first_move, int64_t end_first_move, int64_t needed, int walkers);
+  // `stop`, raised from outside, ends the search as an interruption.
+  UnitLedger(int64_t first_move, int64_t end_first_move, int64_t needed, int walkers,
+             const std::atomic<bool>& stop = never_stop);
 
   Slot& slot(int walker) { return slots_[std::size_t(walker)]; }
 
@@ -131,6 +133,7 @@ class UnitLedger {
   uint64_t total_ = 0;
   uint64_t done_ = 0;
   bool abandoned_ = false;
+  const std::atomic<bool>& stop_;
 };
 
 }  // namespace quenlor

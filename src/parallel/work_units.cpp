@@ -1,4 +1,4 @@
-#include "work_units.h"
+#include "parallel/work_units.h"
 
 #include <algorithm>
 #include <string>

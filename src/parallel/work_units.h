@@ -13,11 +13,10 @@
 #include <span>
 #include <vector>
 
-#include "console.h"
-#include "search.h"
 #include "shogi/movegen.h"
 #include "shogi/position.h"
-#include "walk.h"
+#include "walk/search_types.h"
+#include "walk/walk.h"
 
 namespace quenlor {
 
@@ -52,7 +51,7 @@ bool collect_units(shogi::Position& pos, std::span<const shogi::Move> moves, uin
   const auto depth = int64_t(unit.prefix.size());
   const uint64_t k = pos.key();
   for (std::size_t i = 0; i < moves.size(); ++i) {
-    if (console::interrupted()) return false;
+    if (problem.stop->load(std::memory_order_relaxed)) return false;
     const shogi::Move m = moves[i];
     if (touches_fixed_square(m, problem.fixed)) continue;
     const shogi::Undo undo = pos.make_move(m);

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "bound_tracker.h"
-#include "cost_calc.h"
-#include "descent_test.h"
-#include "search.h"
-#include "search_tables.h"
+#include "bounds/bound_tracker.h"
+#include "bounds/cost_calc.h"
+#include "walk/descent_test.h"
+#include "walk/search_tables.h"
+#include "walk/search_types.h"
 
 namespace quenlor {
 
@@ -40,7 +40,8 @@ class FormulaBound {
 class CachedFormulaBound {
  public:
   CachedFormulaBound(const shogi::Position& start, const shogi::Position& target, const SearchRequest& request)
-      : bound_(start, target, request), max_size_(size_tables(request.tt_memory_mb).cost_tt_max_size),
+      : bound_(start, target, request),
+        max_size_(size_tables(request.tt_memory_mb).cost_tt_max_size),
         cache_(max_size_) {}
 
   void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
@@ -78,8 +79,11 @@ class DefaultCuts {
  public:
   DefaultCuts(const shogi::Position& start, const shogi::Position& target, const SearchRequest& request,
               const std::vector<uint64_t>& debug_path, SearchStats& stats)
-      : sizes_(size_tables(request.tt_memory_mb)), margin_(request.margin), tt_(sizes_.tt_max_size),
-        bound_(start, target, request), descent_(target, request.max_depth, debug_path, bound_, stats) {}
+      : sizes_(size_tables(request.tt_memory_mb)),
+        margin_(request.margin),
+        tt_(sizes_.tt_max_size),
+        bound_(start, target, request),
+        descent_(target, request.max_depth, debug_path, bound_, stats, *request.reporter) {}
 
   // The position failed before with as many plies left, or with more beyond the margin.
   bool failed(uint64_t k, int64_t remain) { return tt_hit(tt_, k, remain, counters_, margin_); }

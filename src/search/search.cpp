@@ -1,28 +1,26 @@
-#include "search.h"
+#include "search/search.h"
 
 #include <algorithm>
 
-#include "board_utils.h"
-#include "console.h"
-#include "default_cuts.h"
-#include "io_utils.h"
-#include "parallel_search.h"
-#include "reach_tables.h"
-#include "search_stack.h"
+#include "board/board_utils.h"
+#include "bounds/reach_tables.h"
+#include "parallel/parallel_search.h"
+#include "parallel/work_units.h"
+#include "search/default_cuts.h"
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
-#include "text_utils.h"
-#include "validation.h"
-#include "walk.h"
-#include "work_units.h"
+#include "support/text_utils.h"
+#include "walk/search_stack.h"
+#include "walk/validation.h"
+#include "walk/walk.h"
 
 namespace quenlor {
 
 namespace {
 
-void print_progress(int64_t completed, int64_t total_first_moves, std::size_t solutions) {
+void print_progress(SearchReporter& reporter, int64_t completed, int64_t total_first_moves, std::size_t solutions) {
   const auto percent = int64_t(double(completed) / double(total_first_moves) * 100.0);
-  print_progress_line(percent, solutions);
+  reporter.progress(percent, solutions);
 }
 
 // The default search's results: solutions into the result, LIMIT over all of them, progress
@@ -31,8 +29,10 @@ struct DefaultSink {
   SearchResult& result;
   int64_t limit;
   int64_t total_first_moves;
+  const std::atomic<bool>& stop;
+  SearchReporter& reporter;
 
-  bool stopped() const { return console::interrupted(); }
+  bool stopped() const { return stop.load(std::memory_order_relaxed); }
   bool take_solution(Solution&& path) {
     if (std::find(result.solutions.begin(), result.solutions.end(), path) == result.solutions.end())
       result.solutions.push_back(std::move(path));
@@ -40,7 +40,7 @@ struct DefaultSink {
   }
   void node(int64_t total_nodes) const {
     if (total_nodes % 100000 == 0)
-      print_progress(result.completed_first_moves, total_first_moves, result.solutions.size());
+      print_progress(reporter, result.completed_first_moves, total_first_moves, result.solutions.size());
   }
   void first_move_done() { ++result.completed_first_moves; }
 };
@@ -53,42 +53,25 @@ void default_search(shogi::Position& pos, const shogi::Position& target, const S
   WalkStack stack(SearchStack::default_cap());
   stack.frames.set_root(first_moves);
   Cuts cuts(pos, target, request, debug_path, result.stats);
-  if (console::interrupted()) throw SearchNotStarted{};
-  const WalkProblem problem{request.max_depth, fixed_squares(request.fixed_rfs), target.key()};
-  DefaultSink sink{result, request.limit, total_first_moves};
+  if (request.stop->load(std::memory_order_relaxed)) throw SearchNotStarted{};
+  const WalkProblem problem{request.max_depth, fixed_squares(request.fixed_rfs), target.key(), request.stop};
+  DefaultSink sink{result, request.limit, total_first_moves, *request.stop, *request.reporter};
 
-  if (total_first_moves > 0) print_progress(result.completed_first_moves, total_first_moves, result.solutions.size());
+  if (total_first_moves > 0)
+    print_progress(*request.reporter, result.completed_first_moves, total_first_moves, result.solutions.size());
   const WalkEnd end = walk(pos, stack, 0, problem, cuts, sink, result.stats);
-  if (end == WalkEnd::STACK_FULL) report_stack_full(stack.top, stack.frames.cap_bytes());
+  if (end == WalkEnd::STACK_FULL) report_stack_full(*request.reporter, stack.top, stack.frames.cap_bytes());
   result.interrupted = end == WalkEnd::STOPPED || end == WalkEnd::STACK_FULL;
   if (!result.interrupted && total_first_moves > 0) {
-    if (console::interrupted())
+    if (request.stop->load(std::memory_order_relaxed))
       result.interrupted = true;
     else
-      print_progress(result.completed_first_moves, total_first_moves, result.solutions.size());
+      print_progress(*request.reporter, result.completed_first_moves, total_first_moves, result.solutions.size());
   }
   cuts.report(result.stats);
 }
 
 }  // namespace
-
-void SearchStats::add_work(const SearchStats& s) {
-  total_nodes += s.total_nodes;
-  pruned_diff_hand_s += s.pruned_diff_hand_s;
-  pruned_diff_hand_g += s.pruned_diff_hand_g;
-  pruned_need_moves += s.pruned_need_moves;
-  if (pruned_by_depth.size() < s.pruned_by_depth.size()) pruned_by_depth.resize(s.pruned_by_depth.size());
-  for (std::size_t d = 0; d < s.pruned_by_depth.size(); ++d) pruned_by_depth[d] += s.pruned_by_depth[d];
-  tt_lookups += s.tt_lookups;
-  tt_hits += s.tt_hits;
-  tt_stores += s.tt_stores;
-  tt_store_updates += s.tt_store_updates;
-  tt_evictions += s.tt_evictions;
-  tt_size += s.tt_size;
-  cost_tt_lookups += s.cost_tt_lookups;
-  cost_tt_hits += s.cost_tt_hits;
-  cost_tt_size += s.cost_tt_size;
-}
 
 void prepare_search(SearchMode mode) {
   if (mode == SearchMode::COMPLETE) exact_reach_tables();
@@ -96,7 +79,7 @@ void prepare_search(SearchMode mode) {
 
 SearchResult find_all_paths_to_target(shogi::Position& start_board, shogi::Position& target_board,
                                       const SearchRequest& request) {
-  adjust_target_turn(start_board, target_board, request.max_depth);
+  adjust_target_turn(start_board, target_board, request.max_depth, *request.reporter);
   validate_piece_counts(start_board, target_board);
 
   SearchResult result;
@@ -109,9 +92,10 @@ SearchResult find_all_paths_to_target(shogi::Position& start_board, shogi::Posit
     // The keys stop at the first move that cannot be played there: name it, or a typo in the
     // problem file would only show as a short length.
     if (const std::size_t n = debug_path.size(); n <= request.debug_usis.size())
-      out("デバッグ手順の" + std::to_string(n) + "手目を指せません: " + printable_text(request.debug_usis[n - 1]), 0,
+      request.reporter->line(
+          "デバッグ手順の" + std::to_string(n) + "手目を指せません: " + printable_text(request.debug_usis[n - 1]), 0,
           true, true);
-    out("h_solの長さ：" + std::to_string(debug_path.size()), 0, true, true);
+    request.reporter->line("h_solの長さ：" + std::to_string(debug_path.size()), 0, true, true);
   }
 
   // The first moves in the order of their USI text, from the resume point on; deeper frames

@@ -1,4 +1,4 @@
-#include "console.h"
+#include "support/console.h"
 
 #include <unistd.h>
 
@@ -9,10 +9,10 @@
 namespace quenlor::console {
 
 namespace {
-std::atomic<bool> interrupt_flag{false};
+std::atomic<bool> interrupt_flag_{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
-extern "C" void on_interrupt(int) { interrupt_flag.store(true, std::memory_order_relaxed); }
+extern "C" void on_interrupt(int) { interrupt_flag_.store(true, std::memory_order_relaxed); }
 
 void install(void (*handler)(int)) {
   struct sigaction action {};
@@ -25,8 +25,9 @@ void install(void (*handler)(int)) {
 
 void interrupt_ends_process() { install(SIG_DFL); }
 void interrupt_sets_flag() { install(on_interrupt); }
-bool interrupted() { return interrupt_flag.load(std::memory_order_relaxed); }
-void clear_interrupted() { interrupt_flag.store(false, std::memory_order_relaxed); }
+const std::atomic<bool>& interrupt_flag() { return interrupt_flag_; }
+bool interrupted() { return interrupt_flag_.load(std::memory_order_relaxed); }
+void clear_interrupted() { interrupt_flag_.store(false, std::memory_order_relaxed); }
 
 ReadResult read_line(std::string& line) {
   line.clear();

@@ -3,6 +3,7 @@
 // process at once; inside it only raises a flag, which the search polls and which makes a
 // prompt's blocking read return.
 
+#include <atomic>
 #include <string>
 
 namespace quenlor::console {
@@ -12,6 +13,8 @@ void interrupt_ends_process();
 // The interrupt key sets the flag; reads in progress return instead of resuming.
 void interrupt_sets_flag();
 bool interrupted();
+// The flag itself, for code that polls it without knowing the console.
+const std::atomic<bool>& interrupt_flag();
 void clear_interrupted();
 
 enum class ReadResult { LINE, END_OF_INPUT, INTERRUPTED };

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "huge_page_allocator.h"
+#include "support/huge_page_allocator.h"
 
 namespace quenlor {
 

@@ -1,4 +1,4 @@
-#include "system_info.h"
+#include "support/system_info.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "text_utils.h"
+#include "support/text_utils.h"
 
 #include <iconv.h>
 #include <unicode/uchar.h>
@@ -8,7 +8,7 @@
 #include <charconv>
 #include <memory>
 
-#include "errors.h"
+#include "support/errors.h"
 
 namespace quenlor {
 
@@ -63,8 +63,7 @@ std::string decode_shift_jis(std::string_view bytes, const std::string& source) 
       append_utf8(out, UChar32(0xFF61 + (b - 0xA1)));
       ++i;
     } else {
-      if (!is_lead_byte(b) || is_extension(b) || i + 1 >= bytes.size() || !is_trail_byte(uint8_t(bytes[i + 1])))
-        fail();
+      if (!is_lead_byte(b) || is_extension(b) || i + 1 >= bytes.size() || !is_trail_byte(uint8_t(bytes[i + 1]))) fail();
       char in[2] = {bytes[i], bytes[i + 1]};
       char buf[8];
       char* in_ptr = in;
@@ -128,8 +127,7 @@ std::string trim(std::string_view text) {
 int64_t parse_integer(std::string_view text, std::string_view what) {
   std::string_view digits = text;
   if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
-  const bool well_formed =
-      !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+  const bool well_formed = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
   if (!well_formed) throw InputError(std::string(what) + " の値が整数ではありません: '" + printable_text(text) + "'");
   // from_chars takes a leading minus but not a plus.
   std::string_view number = text[0] == '+' ? text.substr(1) : text;
@@ -140,6 +138,16 @@ int64_t parse_integer(std::string_view text, std::string_view what) {
   if (ec != std::errc() || end != number.data() + number.size())
     throw InputError(std::string(what) + " の値が整数ではありません: '" + printable_text(text) + "'");
   return value;
+}
+
+std::string with_thousands_separators(uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
 }
 
 }  // namespace quenlor

@@ -37,6 +37,9 @@ bool is_valid_utf8(std::string_view text);
 template <typename F>
 void for_each_code_point(std::string_view text, F&& f);
 
+// Decimal with a comma between groups of three digits: 1,000.
+std::string with_thousands_separators(uint64_t n);
+
 }  // namespace quenlor
 
 #include <unicode/utf8.h>

@@ -1,6 +1,6 @@
-#include "complete_cuts.h"
+#include "walk/complete_cuts.h"
 
-#include "reach_tables.h"
+#include "bounds/reach_tables.h"
 
 namespace quenlor {
 

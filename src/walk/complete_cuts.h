@@ -9,14 +9,14 @@
 #include <span>
 #include <vector>
 
-#include "bound_tracker.h"
-#include "cost_calc.h"
-#include "depth_profile.h"
-#include "descent_test.h"
-#include "exact_failure_table.h"
-#include "matching_bound.h"
-#include "search.h"
-#include "search_tables.h"
+#include "bounds/bound_tracker.h"
+#include "bounds/cost_calc.h"
+#include "bounds/matching_bound.h"
+#include "walk/depth_profile.h"
+#include "walk/descent_test.h"
+#include "walk/exact_failure_table.h"
+#include "walk/search_tables.h"
+#include "walk/search_types.h"
 
 namespace quenlor {
 
@@ -53,8 +53,9 @@ class CompleteCuts {
   // `table` may be shared with other searches of the same problem (threads, say).
   CompleteCuts(const shogi::Position& start, const shogi::Position& target, const SearchRequest& request,
                const std::vector<uint64_t>& debug_path, ExactFailureTable& table, SearchStats& stats)
-      : tt_(table), bound_(start, target, request.fixed_rfs),
-        descent_(target, request.max_depth, debug_path, bound_, stats) {}
+      : tt_(table),
+        bound_(start, target, request.fixed_rfs),
+        descent_(target, request.max_depth, debug_path, bound_, stats, *request.reporter) {}
 
   bool failed(uint64_t k, int64_t remain) { return tt_.failed(k, remain, counters_); }
   void record_failure(uint64_t k, int64_t remain) { tt_.record(k, remain, counters_); }

@@ -1,4 +1,4 @@
-#include "depth_profile.h"
+#include "walk/depth_profile.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "cost_calc.h"
-#include "io_utils.h"
-#include "search.h"
+#include "bounds/cost_calc.h"
 #include "shogi/notation.h"
 #include "shogi/position.h"
+#include "walk/search_reporter.h"
+#include "walk/search_types.h"
 
 namespace quenlor {
 
@@ -23,8 +23,13 @@ template <typename Bound>
 class DescentTest {
  public:
   DescentTest(const shogi::Position& target, int64_t max_depth, const std::vector<uint64_t>& debug_path, Bound& bound,
-              SearchStats& stats)
-      : target_(target), max_depth_(max_depth), debug_path_(debug_path), bound_(bound), stats_(stats) {}
+              SearchStats& stats, SearchReporter& reporter)
+      : target_(target),
+        max_depth_(max_depth),
+        debug_path_(debug_path),
+        bound_(bound),
+        stats_(stats),
+        reporter_(reporter) {}
 
   // `child` is the position after a move taken from a frame of depth d whose key is k.
   bool prunes(const shogi::Position& child, int64_t d, uint64_t k) {
@@ -67,12 +72,13 @@ class DescentTest {
       // Threads of the complete search may trace at once: each trace's lines stay together.
       static std::mutex writing;
       std::lock_guard lock(writing);
-      out("手数計算の結果、" + std::to_string(i + 1) + "手目の局面が枝刈りされました。", 1, false, true);
-      out("need_s：" + std::to_string(need_s) + "、avail_s：" + std::to_string(avail_s), 1, false, true);
-      out("need_g：" + std::to_string(need_g) + "、avail_g：" + std::to_string(avail_g), 1, false, true);
-      out("", 1, false, true);
-      out(shogi::to_bod(child), 1, false, true);
-      out("----------", 1, false, true);
+      const auto file_line = [this](const std::string& text) { reporter_.line(text, 1, false, true); };
+      file_line("手数計算の結果、" + std::to_string(i + 1) + "手目の局面が枝刈りされました。");
+      file_line("need_s：" + std::to_string(need_s) + "、avail_s：" + std::to_string(avail_s));
+      file_line("need_g：" + std::to_string(need_g) + "、avail_g：" + std::to_string(avail_g));
+      file_line("");
+      file_line(shogi::to_bod(child));
+      file_line("----------");
     }
   }
 
@@ -81,6 +87,7 @@ class DescentTest {
   const std::vector<uint64_t>& debug_path_;
   Bound& bound_;
   SearchStats& stats_;
+  SearchReporter& reporter_;
 };
 
 }  // namespace quenlor

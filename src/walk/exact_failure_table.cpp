@@ -1,4 +1,4 @@
-#include "exact_failure_table.h"
+#include "walk/exact_failure_table.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

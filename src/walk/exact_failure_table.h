@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "search_tables.h"
+#include "walk/search_tables.h"
 
 namespace quenlor {
 

@@ -1,9 +1,9 @@
-#include "search_stack.h"
+#include "walk/search_stack.h"
 
 #include <algorithm>
 
 #include "shogi/movegen.h"
-#include "system_info.h"
+#include "support/system_info.h"
 
 namespace quenlor {
 

@@ -1,4 +1,4 @@
-#include "search_tables.h"
+#include "walk/search_tables.h"
 
 #include <cmath>
 #include <limits>

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "cost_calc.h"
-#include "recency_map.h"
+#include "bounds/cost_calc.h"
+#include "support/recency_map.h"
 
 namespace quenlor {
 

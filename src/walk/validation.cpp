@@ -1,13 +1,12 @@
-#include "validation.h"
+#include "walk/validation.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 
-#include "board_utils.h"
-#include "errors.h"
-#include "io_utils.h"
-#include "text_utils.h"
+#include "board/board_utils.h"
+#include "support/errors.h"
+#include "support/text_utils.h"
 
 namespace quenlor {
 
@@ -30,12 +29,13 @@ std::pair<int, int> validate_two_digits(long long x) {
   return {file, rank};
 }
 
-void adjust_target_turn(const shogi::Position& start_board, shogi::Position& target_board, int64_t max_depth) {
+void adjust_target_turn(const shogi::Position& start_board, shogi::Position& target_board, int64_t max_depth,
+                        SearchReporter& reporter) {
   const shogi::Color start_side = start_board.side_to_move();
   const shogi::Color side_after = max_depth % 2 == 0 ? start_side : shogi::opposite(start_side);
   if (target_board.side_to_move() == side_after) return;
   target_board.set_side_to_move(side_after);
-  out("手数に合わせて指定局面の手番を変更しました", 2, false, true);
+  reporter.line("手数に合わせて指定局面の手番を変更しました", 2, false, true);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "shogi/move.h"
 #include "shogi/position.h"
+#include "walk/search_reporter.h"
 
 namespace quenlor {
 
@@ -21,7 +22,8 @@ std::pair<int, int> validate_two_digits(long long x);
 // ---- Checks that serve the search ----
 
 // The side to move after max_depth plies; the target is set to it, with a note, when it differs.
-void adjust_target_turn(const shogi::Position& start_board, shogi::Position& target_board, int64_t max_depth);
+void adjust_target_turn(const shogi::Position& start_board, shogi::Position& target_board, int64_t max_depth,
+                        SearchReporter& reporter);
 // Both positions hold the same pieces by kind; throws InputError otherwise.
 void validate_piece_counts(const shogi::Position& start_board, const shogi::Position& target_board);
 // True when the move starts or ends on one of the file-rank numbers (a drop starts nowhere).

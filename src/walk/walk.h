@@ -8,12 +8,13 @@
 #include <span>
 #include <vector>
 
-#include "board_utils.h"
-#include "io_utils.h"
-#include "search.h"
-#include "search_stack.h"
+#include "board/board_utils.h"
 #include "shogi/bitboard.h"
 #include "shogi/position.h"
+#include "support/text_utils.h"
+#include "walk/search_reporter.h"
+#include "walk/search_stack.h"
+#include "walk/search_types.h"
 
 namespace quenlor {
 
@@ -30,6 +31,7 @@ struct WalkProblem {
   int64_t max_depth;
   shogi::Bitboard fixed;  // squares no move may start or end on
   uint64_t target_hash;
+  const std::atomic<bool>* stop = &never_stop;  // raised from outside to end the search
 };
 
 inline shogi::Bitboard fixed_squares(std::span<const int> fixed_rfs) {
@@ -44,11 +46,11 @@ inline bool touches_fixed_square(shogi::Move m, shogi::Bitboard fixed) {
 
 // A walk that ended STACK_FULL stops the search as an interruption, so that the save offer keeps
 // what was found; this says why.
-inline void report_stack_full(int64_t depth, uint64_t cap_bytes) {
-  out("", 0, true, false);  // ends the progress line
-  out("探索の深さが" + with_thousands_separators(uint64_t(depth)) + "手に達し、探索スタックがメモリの上限（" +
-          with_thousands_separators(cap_bytes / 1048576) + " MB）を超えるため探索を中断しました。",
-      0, true, true);
+inline void report_stack_full(SearchReporter& reporter, int64_t depth, uint64_t cap_bytes) {
+  reporter.line("", 0, true, false);  // ends the progress line
+  reporter.line("探索の深さが" + with_thousands_separators(uint64_t(depth)) + "手に達し、探索スタックがメモリの上限（" +
+                    with_thousands_separators(cap_bytes / 1048576) + " MB）を超えるため探索を中断しました。",
+                0, true, true);
 }
 
 enum class WalkEnd {
