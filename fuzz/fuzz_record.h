@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "errors.h"
+#include "app/record_intake.h"
 #include "fuzz_checks.h"
-#include "record_intake.h"
 #include "shogi/movegen.h"
 #include "shogi/record.h"
+#include "support/errors.h"
 
 namespace quenlor::fuzz {
 

@@ -1,10 +1,10 @@
-#include "check_mode.h"
+#include "app/check_mode.h"
 
 #include <gtest/gtest.h>
 
-#include "errors.h"
-#include "record_intake.h"
+#include "app/record_intake.h"
 #include "shogi/notation.h"
+#include "support/errors.h"
 
 namespace quenlor {
 namespace {
