@@ -36,8 +36,14 @@ void end_interrupted(const Problem& problem, const SearchRun& run) {
 // What the frame came to, for the result file and the exit status: the search's result, before
 // the report or the save offer.
 RunOutcome outcome_of(const Problem& problem, const SearchResult& result, double elapsed) {
-  return RunOutcome{true,           result.interrupted, false, int64_t(result.solutions.size()) < problem.limit,
-                    result.solutions, result.stats,       elapsed};
+  RunOutcome o;
+  o.searched = true;
+  o.interrupted = result.interrupted;
+  o.all_found = int64_t(result.solutions.size()) < problem.limit;
+  o.solutions = result.solutions;
+  o.stats = result.stats;
+  o.elapsed_seconds = elapsed;
+  return o;
 }
 
 // The frame's content, one way: the resume offer, the search, then the report or the save offer. An input error ends
