@@ -243,3 +243,14 @@ def test_interrupted_check_gives_no_verdict_and_resumes_to_the_same_one(ws):
     verdict = [line for line in uninterrupted.stdout.decode().split("\n") if line.startswith(("作意手順が", "余詰"))]
     assert len(verdict) == 1 and verdict[0] in console
     assert json.loads((ws.dir / "resumed.json").read_text())["solutions"] == whole["solutions"]
+
+
+def test_variations_are_left_out_and_said_once(ws):
+    record = ("手合割：平手\n   1 ７六歩(77)\n   2 ３四歩(33)\n   3 ２二角成(88)+\n   4 同　銀(31)\n\n"
+              "変化：3手\n   3 ２二角(88)\n   4 同　銀(31)\n\n変化：1手\n   1 ２六歩(27)\n")
+    result = check(ws, "branch.kif", record)
+    console = result.stdout.decode()
+    assert result.returncode == 3, console
+    assert console.count("棋譜の変化手順は読まず、本譜だけを検討します。\n") == 1
+    assert "作意手順：4手\n" in console
+    assert "余詰があります：作意手順のほかに1通りの解があります。\n" in console
