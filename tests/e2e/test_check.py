@@ -223,7 +223,7 @@ def test_interrupted_check_gives_no_verdict_and_resumes_to_the_same_one(ws):
     assert uninterrupted.returncode in (0, 3)
     whole = json.loads((ws.dir / "whole.json").read_text())
 
-    child = spawn(ws, "--nowait", "--check", "long.usi")
+    child = spawn(ws, "--nowait", "--check", "long.usi", "--json", "cut.json")
     child.expect_exact("探索済")
     child.expect_exact("探索済")
     child.sendintr()
@@ -235,6 +235,8 @@ def test_interrupted_check_gives_no_verdict_and_resumes_to_the_same_one(ws):
     assert child.exitstatus == 0
     assert "作意手順が" not in child.before and "余詰" not in child.before
     assert (ws.dir / "long_resume.json").exists()
+    cut = json.loads((ws.dir / "cut.json").read_text())
+    assert cut["interrupted"] is True and "verdict" not in cut and "unique" not in cut["check"]
 
     resumed = ws.run("--nowait", "--check", "long.usi", "--json", "resumed.json", stdin=b"y\n", timeout=600)
     console = resumed.stdout.decode()
