@@ -7,6 +7,7 @@ cd "$(dirname "$0")/../tests/tools"
 # Debian's nodejs comes without npm; a nodejs from elsewhere may bring its own.
 if ! command -v npm >/dev/null; then
   export DEBIAN_FRONTEND=noninteractive
+  apt-get update
   apt-get install -y --no-install-recommends npm
 fi
 wanted=$(node -p 'require("./package.json").dependencies.tsshogi')
