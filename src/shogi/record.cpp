@@ -97,12 +97,11 @@ std::optional<std::string> set_start(Position& pos, const std::string& sfen) {
 }
 
 // What a record's move line names; the reader finds the legal move that fits it.
-struct MoveSpec {
+struct NamedMove {
   Square to = SQ_NONE;
   Square from = SQ_NONE;     // SQ_NONE for a drop
   PieceKind kind = NO_KIND;  // the piece before the move, or the piece dropped
   bool promote = false;
-  bool check_kind = true;
 };
 
 // A start where the side not to move stands in check lets the move list take a king, which no
@@ -111,15 +110,15 @@ bool takes_king(const Position& pos, Move m) {
   return !m.is_drop() && pos.piece_on(m.to()) != EMPTY && kind_of(pos.piece_on(m.to())) == KING;
 }
 
-std::optional<Move> find_legal(const Position& pos, const MoveSpec& spec) {
+std::optional<Move> find_legal(const Position& pos, const NamedMove& named) {
   MoveList legal;
   generate_legal_moves(pos, legal);
   for (const Move m : legal) {
-    if (m.to() != spec.to || takes_king(pos, m)) continue;
-    if (spec.from == SQ_NONE) {
-      if (m.is_drop() && kind_of(m.piece()) == spec.kind) return m;
-    } else if (!m.is_drop() && m.from() == spec.from && m.is_promotion() == spec.promote &&
-               (!spec.check_kind || kind_of(m.piece()) == spec.kind)) {
+    if (m.to() != named.to || takes_king(pos, m)) continue;
+    if (named.from == SQ_NONE) {
+      if (m.is_drop() && kind_of(m.piece()) == named.kind) return m;
+    } else if (!m.is_drop() && m.from() == named.from && m.is_promotion() == named.promote &&
+               kind_of(m.piece()) == named.kind) {
       return m;
     }
   }
@@ -209,11 +208,11 @@ bool is_special_move(std::string_view token) {
 
 // "７六歩(77)", "同　歩(23)", "２二角成(88)", "３三桂不成(45)", "５五角打". No value when the text is
 // not of that shape; `previous_to` is the square a "同" stands for.
-std::optional<MoveSpec> parse_kif_move(std::string_view s, Square previous_to) {
-  MoveSpec spec;
+std::optional<NamedMove> parse_kif_move(std::string_view s, Square previous_to) {
+  NamedMove named;
   if (consume(s, "同")) {
     if (previous_to == SQ_NONE) return std::nullopt;
-    spec.to = previous_to;
+    named.to = previous_to;
     while (consume(s, IDEOGRAPHIC_SPACE) || consume(s, " ")) {
     }
   } else {
@@ -221,26 +220,26 @@ std::optional<MoveSpec> parse_kif_move(std::string_view s, Square previous_to) {
     if (file < 0 && !s.empty() && s[0] >= '1' && s[0] <= '9') file = s[0] - '0', s.remove_prefix(1);
     const int rank = consume_one_of(s, KANJI_DIGITS);
     if (file < 1 || rank < 1) return std::nullopt;
-    spec.to = make_square(file, rank);
+    named.to = make_square(file, rank);
   }
-  spec.kind = consume_piece(s);
-  if (spec.kind == NO_KIND) return std::nullopt;
+  named.kind = consume_piece(s);
+  if (named.kind == NO_KIND) return std::nullopt;
   bool drop = false;
   if (consume(s, "不成") || consume(s, "生")) {
   } else if (consume(s, "成")) {
-    spec.promote = true;
+    named.promote = true;
   } else if (consume(s, "打")) {
     drop = true;
   }
   if (consume(s, "(")) {
     if (drop || s.size() != 3 || s[2] != ')' || s[0] < '1' || s[0] > '9' || s[1] < '1' || s[1] > '9')
       return std::nullopt;
-    spec.from = make_square(s[0] - '0', s[1] - '0');
-    return spec;
+    named.from = make_square(s[0] - '0', s[1] - '0');
+    return named;
   }
   // Without a source the move is a drop, whether or not it says 打.
-  if (!s.empty() || spec.promote || is_promoted_kind(spec.kind) || spec.kind == KING) return std::nullopt;
-  return spec;
+  if (!s.empty() || named.promote || is_promoted_kind(named.kind) || named.kind == KING) return std::nullopt;
+  return named;
 }
 
 // Kanji counts of a BOD hand: 二 to 十八.
@@ -346,9 +345,9 @@ class LineBuilder {
   bool started() const { return started_; }
   std::size_t next_ply() const { return record_.moves.size() + 1; }
   Square previous_to() const { return record_.moves.empty() ? SQ_NONE : record_.moves.back().to(); }
-  std::optional<std::string> play(const MoveSpec& spec, std::string_view text) {
+  std::optional<std::string> play(const NamedMove& named, std::string_view text) {
     if (record_.moves.size() >= MAX_RECORD_MOVES) return too_many_moves();
-    const std::optional<Move> m = find_legal(position_, spec);
+    const std::optional<Move> m = find_legal(position_, named);
     if (!m) return ply_illegal(next_ply(), text);
     position_.make_move(*m);
     record_.moves.push_back(*m);
@@ -426,9 +425,9 @@ RecordResult read_kif(std::string_view text) {
       if (line.record().moves.size() >= MAX_RECORD_MOVES) return error(too_many_moves());
       const std::size_t n = line.next_ply();
       if (number != n) return error(ply_unreadable(n, l));
-      const std::optional<MoveSpec> spec = parse_kif_move(token, line.previous_to());
-      if (!spec) return error(ply_unreadable(n, token));
-      if (auto reason = line.play(*spec, token)) return error(*reason);
+      const std::optional<NamedMove> named = parse_kif_move(token, line.previous_to());
+      if (!named) return error(ply_unreadable(n, token));
+      if (auto reason = line.play(*named, token)) return error(*reason);
       continue;
     }
     if (line.started()) continue;  // other lines among the moves carry nothing we need
@@ -599,20 +598,20 @@ RecordResult read_csa(std::string_view text) {
           return error(ply_unreadable(n, st));
         const Color mover = st[0] == '+' ? BLACK : WHITE;
         if (mover != line.position().side_to_move()) return error(ply_illegal(n, st));
-        MoveSpec spec;
-        spec.to = make_square(st[3] - '0', st[4] - '0');
+        NamedMove named;
+        named.to = make_square(st[3] - '0', st[4] - '0');
         if (st[1] == '0') {
-          spec.kind = after;
+          named.kind = after;
         } else {
-          spec.from = make_square(st[1] - '0', st[2] - '0');
-          const Piece moving = line.position().piece_on(spec.from);
+          named.from = make_square(st[1] - '0', st[2] - '0');
+          const Piece moving = line.position().piece_on(named.from);
           // The piece is named as it stands after the move: a change of kind is a promotion.
-          spec.promote = moving != EMPTY && kind_of(moving) != after;
-          spec.kind = spec.promote ? base_kind(after) : after;
-          if (spec.promote && (is_promoted_kind(kind_of(moving)) || promote_kind(kind_of(moving)) != after))
+          named.promote = moving != EMPTY && kind_of(moving) != after;
+          named.kind = named.promote ? base_kind(after) : after;
+          if (named.promote && (is_promoted_kind(kind_of(moving)) || promote_kind(kind_of(moving)) != after))
             return error(ply_illegal(n, st));
         }
-        if (auto reason = line.play(spec, st)) return error(*reason);
+        if (auto reason = line.play(named, st)) return error(*reason);
         continue;
       }
       if (line.started()) return error(ply_unreadable(line.next_ply(), st));
