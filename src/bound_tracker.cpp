@@ -145,12 +145,10 @@ void BoundTracker::set_in_place(State& st, int i, bool in_place) const {
 
 void BoundTracker::made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
   top_ = d + 1;
-  if (previewed_depth_ == d && previewed_move_ == m) {
-    // update() already ran on this very child, seen through its parent.
-    previewed_depth_ = -1;
-    return;
-  }
+  ready_need_ = previewed_depth_ == d && previewed_move_ == m;
   previewed_depth_ = -1;
+  // update() already ran on this very child, seen through its parent.
+  if (ready_need_) return;
   update(child, m, undo.captured, d);
 }
 
@@ -160,9 +158,12 @@ bool BoundTracker::prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_
   const CostPair need =
       correct_plain_sums(child, st.plain[0], st.plain[1], avail_s, avail_g, Sums<UnmadeChild>(*this, st, child));
   const bool prunes = need.first > avail_s || need.second > avail_g;
-  // A child kept here is made next: its state is ready for made().
+  // A child kept here is made next: its state, and its need with these moves available, are
+  // ready for made() and need().
   previewed_depth_ = prunes ? -1 : d;
   previewed_move_ = m;
+  previewed_need_ = need;
+  previewed_avail_ = {avail_s, avail_g};
   return prunes;
 }
 
@@ -200,6 +201,10 @@ void BoundTracker::update(const Pos& child, shogi::Move m, shogi::Piece captured
 }
 
 CostPair BoundTracker::need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const {
+  if (ready_need_ && previewed_avail_ == std::pair{avail_s, avail_g}) {
+    assert(previewed_need_ == corrected_need_moves_count(child, target_, avail_s, avail_g, fixed_rfs_, rules_));
+    return previewed_need_;
+  }
   const State& st = states_[std::size_t(top_)];
   const CostPair need =
       correct_plain_sums(child, st.plain[0], st.plain[1], avail_s, avail_g, Sums<shogi::Position>(*this, st, child));

@@ -99,6 +99,9 @@ class BoundTracker {
   int64_t top_ = 0;                                // depth of the last position given
   int64_t previewed_depth_ = -1;                   // a kept prunes_unmade() whose made() is due
   shogi::Move previewed_move_;
+  CostPair previewed_need_;
+  std::pair<int64_t, int64_t> previewed_avail_;
+  bool ready_need_ = false;  // the last made() took a preview: its need is previewed_need_
 };
 
 }  // namespace quenlor

@@ -27,7 +27,11 @@ class UnmadeChild {
     if (!m.is_drop()) changed_ |= shogi::Bitboard::square(m.from());
   }
 
+  const shogi::Position& parent() const { return parent_; }
   shogi::Piece captured() const { return captured_; }
+  shogi::Piece arrived() const { return arrived_; }
+  shogi::Square to() const { return to_; }
+  shogi::Bitboard changed() const { return changed_; }
   shogi::Color side_to_move() const { return shogi::opposite(parent_.side_to_move()); }
 
   shogi::Piece piece_on(shogi::Square sq) const {
@@ -61,11 +65,15 @@ class UnmadeChild {
   shogi::Bitboard changed_;  // the squares whose piece the move changes
 };
 
-// The corrections' questions on the child, as cost_calc answers them on a made position.
+// The corrections' questions on the child, as cost_calc answers them on a made position: read
+// from the parent's board off the move's squares, and the piece that arrived.
 inline KindSet takeable_kinds(const UnmadeChild& pos, int side, shogi::Bitboard untakeable) {
   KindSet kinds = 0;
-  for (shogi::Bitboard b = pos.pieces(shogi::Color(side)) & ~untakeable; b;)
-    kinds |= kind_bit(normalize_piece(pos.piece_on(b.pop_lsb())));
+  const shogi::Position& parent = pos.parent();
+  for (shogi::Bitboard b = parent.pieces(shogi::Color(side)) & ~untakeable & ~pos.changed(); b;)
+    kinds |= kind_bit(normalize_piece(parent.piece_on(b.pop_lsb())));
+  if (shogi::color_of(pos.arrived()) == side && !untakeable.test(pos.to()))
+    kinds |= kind_bit(normalize_piece(pos.arrived()));
   return kinds;
 }
 
