@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "exact_failure_table.h"
+#include "walk/exact_failure_table.h"
 
 namespace quenlor {
 namespace {

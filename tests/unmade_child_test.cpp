@@ -1,4 +1,4 @@
-#include "unmade_child.h"
+#include "bounds/unmade_child.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "bound_tracker.h"
-#include "complete_cuts.h"
-#include "cost_calc.h"
+#include "bounds/bound_tracker.h"
+#include "bounds/cost_calc.h"
 #include "shogi/movegen.h"
 #include "shogi_test_util.h"
+#include "walk/complete_cuts.h"
 
 namespace quenlor {
 namespace {

@@ -1,0 +1,18 @@
+#include "app/log_reporter.h"
+
+#include "app/io_utils.h"
+
+namespace quenlor {
+
+void LogReporter::line(std::string_view text, int64_t level, bool to_console, bool to_file) {
+  out(text, level, to_console, to_file);
+}
+
+void LogReporter::progress(int64_t percent, std::size_t solutions) { print_progress_line(percent, solutions); }
+
+SearchReporter& log_reporter() {
+  static LogReporter reporter;
+  return reporter;
+}
+
+}  // namespace quenlor
