@@ -29,9 +29,9 @@ uint32_t pawn_files(const shogi::Position& pos, int side, shogi::Bitboard square
 //     for those kinds, and every other target piece must come from the board;
 //   int nifu(int side, shogi::Bitboard untakeable) const: the side's two-pawn penalty when its
 //     drops are charged.
-template <typename Sums>
-CostPair correct_plain_sums(const shogi::Position& pos, int s, int g, int64_t avail_s, int64_t avail_g,
-                            const Sums& sums) {
+// Pos: a shogi::Position, or a view that answers the same questions (UnmadeChild).
+template <typename Sums, typename Pos = shogi::Position>
+CostPair correct_plain_sums(const Pos& pos, int s, int g, int64_t avail_s, int64_t avail_g, const Sums& sums) {
   if (s > avail_s || g > avail_g) return {INF, INF};
   const shogi::Bitboard untakeable = sums.untakeable();
   // A side whose plain sum uses every move it has cannot spare one to capture: the other side

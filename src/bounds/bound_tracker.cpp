@@ -5,6 +5,7 @@
 
 #include "board/board_utils.h"
 #include "bounds/bound_corrections.h"
+#include "bounds/unmade_child.h"
 
 namespace quenlor {
 
@@ -23,10 +24,10 @@ void for_each_entry(uint64_t entries, F f) {
 }  // namespace
 
 // The sums of one position of the line, in the form the corrections ask for.
+template <typename Pos>
 class BoundTracker::Sums {
  public:
-  Sums(const BoundTracker& tracker, const State& st, const shogi::Position& pos)
-      : tracker_(tracker), st_(st), pos_(pos) {}
+  Sums(const BoundTracker& tracker, const State& st, const Pos& pos) : tracker_(tracker), st_(st), pos_(pos) {}
 
   shogi::Bitboard untakeable() const { return st_.protected_sqs | tracker_.fixed_; }
 
@@ -49,7 +50,7 @@ class BoundTracker::Sums {
  private:
   const BoundTracker& tracker_;
   const State& st_;
-  const shogi::Position& pos_;
+  const Pos& pos_;
 };
 
 BoundTracker::BoundTracker(const shogi::Position& start, const shogi::Position& target, std::span<const int> fixed_rfs,
@@ -100,7 +101,8 @@ BoundTracker::BoundTracker(const shogi::Position& start, const shogi::Position& 
   }
 }
 
-int BoundTracker::least_move_cost(const shogi::Position& pos, const Entry& e) const {
+template <typename Pos>
+int BoundTracker::least_move_cost(const Pos& pos, const Entry& e) const {
   int best = UNREACHABLE;  // the tables' ABSENT (255) never wins
   for (int c = 0; c < 2 && e.candidates[c]; ++c) {
     const int code = e.candidates[c];
@@ -142,17 +144,41 @@ void BoundTracker::set_in_place(State& st, int i, bool in_place) const {
 }
 
 void BoundTracker::made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
+  top_ = d + 1;
+  ready_need_ = previewed_depth_ == d && previewed_move_ == m;
+  previewed_depth_ = -1;
+  // update() already ran on this very child, seen through its parent.
+  if (ready_need_) return;
+  update(child, m, undo.captured, d);
+}
+
+bool BoundTracker::prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
+  update(child, m, child.captured(), d);
+  const State& st = states_[std::size_t(d) + 1];
+  const CostPair need =
+      correct_plain_sums(child, st.plain[0], st.plain[1], avail_s, avail_g, Sums<UnmadeChild>(*this, st, child));
+  const bool prunes = need.first > avail_s || need.second > avail_g;
+  // A child kept here is made next: its state, and its need with these moves available, are
+  // ready for made() and need().
+  previewed_depth_ = prunes ? -1 : d;
+  previewed_move_ = m;
+  previewed_need_ = need;
+  previewed_avail_ = {avail_s, avail_g};
+  return prunes;
+}
+
+template <typename Pos>
+void BoundTracker::update(const Pos& child, shogi::Move m, shogi::Piece captured, int64_t d) {
   const std::size_t at = std::size_t(d) + 1;
   if (states_.size() <= at) states_.resize(at + 1);
   State& st = states_[at];
   st = states_[at - 1];
-  top_ = d + 1;
 
   // The codes that left a square (the moving piece, a captured one) and the one that arrived.
   const int to = m.to(), arrived = m.piece_after();
   int left_code[2], left_sq[2], lefts = 0;
   if (!m.is_drop()) left_code[lefts] = m.piece(), left_sq[lefts++] = m.from();
-  if (undo.captured != shogi::EMPTY) left_code[lefts] = undo.captured, left_sq[lefts++] = to;
+  if (captured != shogi::EMPTY) left_code[lefts] = captured, left_sq[lefts++] = to;
 
   // A least cost may rise only where the square that left was a least one: count those again
   // on the new position. Elsewhere an arrival can only lower it.
@@ -175,8 +201,13 @@ void BoundTracker::made(const shogi::Position& child, shogi::Move m, shogi::Undo
 }
 
 CostPair BoundTracker::need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const {
+  if (ready_need_ && previewed_avail_ == std::pair{avail_s, avail_g}) {
+    assert(previewed_need_ == corrected_need_moves_count(child, target_, avail_s, avail_g, fixed_rfs_, rules_));
+    return previewed_need_;
+  }
   const State& st = states_[std::size_t(top_)];
-  const CostPair need = correct_plain_sums(child, st.plain[0], st.plain[1], avail_s, avail_g, Sums(*this, st, child));
+  const CostPair need =
+      correct_plain_sums(child, st.plain[0], st.plain[1], avail_s, avail_g, Sums<shogi::Position>(*this, st, child));
   assert(need == corrected_need_moves_count(child, target_, avail_s, avail_g, fixed_rfs_, rules_));
   return need;
 }

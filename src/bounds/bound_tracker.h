@@ -22,6 +22,8 @@
 
 namespace quenlor {
 
+class UnmadeChild;
+
 class BoundTracker {
  public:
   // Tracks from `start`, the line's position of depth 0.
@@ -34,6 +36,11 @@ class BoundTracker {
 
   // corrected_need_moves_count of the position given by the last `made` (`child`).
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const;
+
+  // Whether the bound of the child that move m from the line's position of depth d would lead
+  // to exceeds the moves available, asked before the move is made. When it does not, the next
+  // made() of the same move from depth d takes the state worked out here.
+  bool prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g);
 
  private:
   static constexpr int MAX_ENTRIES = 40;  // no position holds more pieces on the board
@@ -61,9 +68,14 @@ class BoundTracker {
     std::array<int16_t, 2> plain{};
   };
 
+  template <typename Pos>
   class Sums;
 
-  int least_move_cost(const shogi::Position& pos, const Entry& e) const;
+  template <typename Pos>
+  int least_move_cost(const Pos& pos, const Entry& e) const;
+  // Works out the state of the line's position of depth d + 1, reached by m from depth d.
+  template <typename Pos>
+  void update(const Pos& child, shogi::Move m, shogi::Piece captured, int64_t d);
   const uint8_t* costs_of(int entry, int code) const {
     const Entry& e = entries_[std::size_t(entry)];
     return e.costs[e.candidates[0] == code ? 0 : 1];
@@ -85,6 +97,11 @@ class BoundTracker {
   std::array<uint64_t, 2> nifu_entries_{};         // promoted pawns whose drop the two-pawn rule can bar
   std::vector<State> states_;                      // by depth along the line
   int64_t top_ = 0;                                // depth of the last position given
+  int64_t previewed_depth_ = -1;                   // a kept prunes_unmade() whose made() is due
+  shogi::Move previewed_move_;
+  CostPair previewed_need_;
+  std::pair<int64_t, int64_t> previewed_avail_;
+  bool ready_need_ = false;  // the last made() took a preview: its need is previewed_need_
 };
 
 }  // namespace quenlor

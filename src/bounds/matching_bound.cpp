@@ -5,6 +5,7 @@
 
 #include "board/board_utils.h"
 #include "bounds/source_matching.h"
+#include "support/popcount_clones.h"
 
 namespace quenlor {
 
@@ -59,7 +60,7 @@ MatchingBound::MatchingBound(const shogi::Position& target, std::span<const int>
     }
 }
 
-int MatchingBound::need(const shogi::Position& pos, Color side) const {
+QUENLOR_POPCOUNT_CLONES int MatchingBound::need(const shogi::Position& pos, Color side) const {
   const Color other = shogi::opposite(side);
   const Bitboard in_place = in_place_squares(pos, target_);
   // Nothing moves onto a fixed square or off it: one that does not hold its target piece

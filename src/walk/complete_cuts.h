@@ -5,6 +5,7 @@
 // lower bound.
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "bounds/bound_tracker.h"
 #include "bounds/cost_calc.h"
 #include "bounds/matching_bound.h"
+#include "bounds/unmade_child.h"
 #include "walk/depth_profile.h"
 #include "walk/descent_test.h"
 #include "walk/exact_failure_table.h"
@@ -34,6 +36,11 @@ class ProvenBound {
   void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
     tracker_.made(child, m, undo, d);
   }
+  // Whether the corrected sums, the first of the side bounds need() asks, prune the child of m
+  // from the line's position of depth d; asked before m is made (see BoundTracker).
+  bool prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
+    return tracker_.prunes_unmade(child, m, d, avail_s, avail_g);
+  }
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const {
     CostPair need = tracker_.need(child, avail_s, avail_g);
     if (need.first > avail_s || need.second > avail_g) return need;
@@ -55,7 +62,10 @@ class CompleteCuts {
                const std::vector<uint64_t>& debug_path, ExactFailureTable& table, SearchStats& stats)
       : tt_(table),
         bound_(start, target, request.fixed_rfs),
-        descent_(target, request.max_depth, debug_path, bound_, stats, *request.reporter) {}
+        descent_(target, request.max_depth, debug_path, bound_, stats, *request.reporter),
+        target_(target),
+        request_(request),
+        debug_path_(debug_path) {}
 
   bool failed(uint64_t k, int64_t remain) { return tt_.failed(k, remain, counters_); }
   void record_failure(uint64_t k, int64_t remain) { tt_.record(k, remain, counters_); }
@@ -68,6 +78,26 @@ class CompleteCuts {
     return pruned;
   }
   void prefetch(uint64_t k) const { tt_.prefetch(k); }
+
+  // Before move m is made from `pos`, the line's position of depth d whose key is k: true when
+  // the side bounds' corrected sums prune its child, which the descent test would prune for
+  // that same cause (counted so here); false when the move must be made and tested as before.
+  // Either way the kept children and every counter are those of making every move.
+  bool prunes_unmade(shogi::Position& pos, shogi::Move m, int64_t d, uint64_t k) {
+    // A traced position's pruned children are shown as diagrams: those are made.
+    if (!debug_path_.empty() && std::find(debug_path_.begin(), debug_path_.end(), k) != debug_path_.end()) return false;
+    const int64_t remain_child = request_.max_depth - (d + 1);
+    const int next = shogi::opposite(pos.side_to_move());
+    const int64_t avail_s = available_moves_for_side(remain_child, next, 0);
+    const int64_t avail_g = available_moves_for_side(remain_child, next, 1);
+    const bool prunes = bound_.prunes_unmade(UnmadeChild(pos, m), m, d, avail_s, avail_g);
+    assert(made_sums_prune(pos, m, avail_s, avail_g) == prunes);
+    if (!prunes) return false;
+    descent_.count_side_bound_prune(d);
+    profile_.count(d, true);
+    profile_.count_unmade(d);
+    return true;
+  }
 
   // This search's own counters; the size is what it left in the table. The depth profile is
   // the caller's to write, summed over the threads of one search.
@@ -83,11 +113,24 @@ class CompleteCuts {
   const DepthProfile& depth_profile() const { return profile_; }
 
  private:
+  // The verdict judged before the move, checked against the bounds counted afresh on the made
+  // child (debug builds).
+  bool made_sums_prune(shogi::Position& pos, shogi::Move m, int64_t avail_s, int64_t avail_g) const {
+    const shogi::Undo undo = pos.make_move(m);
+    const auto [need_s, need_g] =
+        corrected_need_moves_count(pos, target_, avail_s, avail_g, request_.fixed_rfs, complete_bound_rules());
+    pos.unmake_move(m, undo);
+    return need_s > avail_s || need_g > avail_g;
+  }
+
   ExactFailureTable& tt_;
   TableCounters counters_;
   ProvenBound bound_;
   DescentTest<ProvenBound> descent_;
   DepthProfile profile_;
+  const shogi::Position& target_;
+  const SearchRequest& request_;
+  const std::vector<uint64_t>& debug_path_;
 };
 
 }  // namespace quenlor

@@ -1,7 +1,8 @@
 #pragma once
 // Moves made and kept at each depth of a search, for measuring how the tree grows ply by ply
-// (the effective branching factor). Nothing in a run reads it; with the environment variable
-// QUENLOR_DEPTH_PROFILE set, a search writes it to the standard error stream when it ends.
+// (the effective branching factor), and of them those pruned before they were really made. Nothing in a run reads it;
+// with the environment variable QUENLOR_DEPTH_PROFILE set, a search writes it to the standard error stream when it
+// ends.
 
 #include <array>
 #include <cstdint>
@@ -16,18 +17,23 @@ class DepthProfile {
     ++made_[std::size_t(d)];
     if (!pruned) ++kept_[std::size_t(d)];
   }
+  // Of the moves counted at depth d, one whose child was pruned before the move was made.
+  void count_unmade(int64_t d) {
+    if (d >= 0 && d < DEPTHS) ++unmade_[std::size_t(d)];
+  }
   // Another search's counts, such as another thread's of the same search.
   void add(const DepthProfile& other) {
     for (int d = 0; d < DEPTHS; ++d) {
       made_[std::size_t(d)] += other.made_[std::size_t(d)];
       kept_[std::size_t(d)] += other.kept_[std::size_t(d)];
+      unmade_[std::size_t(d)] += other.unmade_[std::size_t(d)];
     }
   }
   void write_if_asked() const;
 
  private:
   static constexpr int DEPTHS = 128;
-  std::array<int64_t, DEPTHS> made_{}, kept_{};
+  std::array<int64_t, DEPTHS> made_{}, kept_{}, unmade_{};
 };
 
 }  // namespace quenlor

@@ -49,6 +49,10 @@ class DescentTest {
     return false;
   }
 
+  // A child of a move from a frame of depth d that the side bounds prune, found so before the
+  // move was made: counted as prunes() counts it.
+  void count_side_bound_prune(int64_t d) { count(stats_.pruned_need_moves, d); }
+
  private:
   bool count(int64_t& cause, int64_t d) {
     ++cause;

@@ -14,6 +14,10 @@ uint64_t depth_bit(int64_t remain) { return uint64_t(1) << (remain >> 1); }
 
 bool kept(int64_t remain) { return remain >= 0 && remain < ExactFailureTable::MAX_KEPT_REMAIN; }
 
+// The part a table starts on: one huge page of buckets.
+constexpr uint64_t FIRST_BUCKETS = (uint64_t(2) << 20) / 64;
+constexpr int GROWTH_SHIFT = 2;  // four times larger at a time
+
 }  // namespace
 
 ExactFailureTable::ExactFailureTable(int64_t memory_mb) {
@@ -31,7 +35,8 @@ ExactFailureTable::ExactFailureTable(int64_t memory_mb) {
   }
   madvise(p, bytes_, MADV_HUGEPAGE);
   buckets_ = static_cast<Bucket*>(p);
-  mask_ = buckets - 1;
+  full_mask_ = buckets - 1;
+  mask_ = std::min(buckets, FIRST_BUCKETS) - 1;
 }
 
 ExactFailureTable::~ExactFailureTable() {
@@ -41,7 +46,7 @@ ExactFailureTable::~ExactFailureTable() {
 bool ExactFailureTable::failed(uint64_t key, int64_t remain, TableCounters& counters) const {
   ++counters.tt_lookups;
   if (!buckets_ || !kept(remain)) return false;
-  const Bucket& b = buckets_[key & mask_];
+  const Bucket& b = buckets_[key & mask_.load(std::memory_order_relaxed)];
   for (const Entry& e : b.entries) {
     const uint64_t depths = e.depths.load(std::memory_order_relaxed);
     if (depths == 0 || (e.check.load(std::memory_order_relaxed) ^ depths) != key) continue;
@@ -54,7 +59,8 @@ bool ExactFailureTable::failed(uint64_t key, int64_t remain, TableCounters& coun
 
 void ExactFailureTable::record(uint64_t key, int64_t remain, TableCounters& counters) {
   if (!buckets_ || !kept(remain)) return;
-  Bucket& b = buckets_[key & mask_];
+  const uint64_t mask = mask_.load(std::memory_order_acquire);
+  Bucket& b = buckets_[key & mask];
   Entry* victim = nullptr;
   int victim_top = 64;
   for (Entry& e : b.entries) {
@@ -74,11 +80,54 @@ void ExactFailureTable::record(uint64_t key, int64_t remain, TableCounters& coun
       victim_top = top;
     }
   }
+  if (victim_top >= 0 && mask < full_mask_) {
+    // Full, and the table may still grow: grow instead of evicting.
+    grow(mask);
+    record(key, remain, counters);
+    return;
+  }
   ++counters.tt_stores;
   if (victim_top >= 0) ++counters.tt_evictions;
   const uint64_t depths = depth_bit(remain);
   victim->depths.store(depths, std::memory_order_relaxed);
   victim->check.store(key ^ depths, std::memory_order_relaxed);
+}
+
+void ExactFailureTable::grow(uint64_t mask) {
+  std::lock_guard lock(growing_);
+  if (mask_.load(std::memory_order_relaxed) != mask) return;  // another thread grew it
+  const uint64_t grown = std::min(full_mask_, ((mask + 1) << GROWTH_SHIFT) - 1);
+  // An entry of bucket b moves to bucket key & grown, which is b or one never used yet; those
+  // that move and those that stay keep their order, filling their buckets from the first way as
+  // the whole table would have been filled.
+  for (uint64_t b = 0; b <= mask; ++b) {
+    Entry* entries = buckets_[b].entries;
+    int kept_ways = 0;
+    for (int w = 0; w < WAYS; ++w) {
+      const uint64_t depths = entries[w].depths.load(std::memory_order_relaxed);
+      if (depths == 0) continue;
+      const uint64_t check = entries[w].check.load(std::memory_order_relaxed);
+      const uint64_t to = (check ^ depths) & grown;
+      Entry* dest = nullptr;
+      if (to == b) {
+        dest = &entries[kept_ways++];
+      } else {
+        for (Entry& e : buckets_[to].entries)
+          if (e.depths.load(std::memory_order_relaxed) == 0) {
+            dest = &e;
+            break;
+          }
+      }
+      if (dest != &entries[w]) {
+        entries[w].depths.store(0, std::memory_order_relaxed);
+        if (dest) {
+          dest->depths.store(depths, std::memory_order_relaxed);
+          dest->check.store(check, std::memory_order_relaxed);
+        }
+      }
+    }
+  }
+  mask_.store(grown, std::memory_order_release);
 }
 
 }  // namespace quenlor

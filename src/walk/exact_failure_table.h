@@ -7,11 +7,20 @@
 // Layout: buckets of four 16-byte entries, one cache line each. An entry holds a bit set of
 // remaining depths (bit r / 2: all depths of one position share the parity of the side to
 // move) and the key XOR that set, so a reader that meets a half-written entry from another
-// thread sees a mismatch and takes it as absent: sound, only a fact lost. No locks.
+// thread sees a mismatch and takes it as absent: sound, only a fact lost. No locks on a probe.
+//
+// Size: the table starts on a prefix of its memory (one huge page) and grows, four times
+// larger at a time up to the whole, when a store finds its bucket full: a short search then
+// touches, and pays the first touch of, only the memory it uses. Growing moves each entry to the
+// bucket of its key under the larger mask, keeping the entries of each bucket in their order,
+// and happens before any eviction; so a table that grew holds, bucket for bucket and way for way,
+// what the whole table would hold, and one search on it cuts, stores and evicts exactly as on
+// the whole table. With threads, a probe during a growth may miss or lose a fact: sound.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "walk/search_tables.h"
 
@@ -33,9 +42,12 @@ class ExactFailureTable {
   bool failed(uint64_t key, int64_t remain, TableCounters& counters) const;
   void record(uint64_t key, int64_t remain, TableCounters& counters);
   void prefetch(uint64_t key) const {
-    if (buckets_) __builtin_prefetch(&buckets_[key & mask_]);
+    if (buckets_) __builtin_prefetch(&buckets_[key & mask_.load(std::memory_order_relaxed)]);
   }
-  int64_t capacity() const { return buckets_ ? int64_t(mask_ + 1) * WAYS : 0; }
+  // The whole table's entries, grown to or not.
+  int64_t capacity() const { return buckets_ ? int64_t(full_mask_ + 1) * WAYS : 0; }
+  // The entries of the part in use.
+  int64_t used_capacity() const { return buckets_ ? int64_t(mask_.load() + 1) * WAYS : 0; }
 
  private:
   static constexpr int WAYS = 4;
@@ -47,9 +59,14 @@ class ExactFailureTable {
     Entry entries[WAYS];
   };
 
+  // Grows the part in use past `mask` (unless another thread already did).
+  void grow(uint64_t mask);
+
   Bucket* buckets_ = nullptr;
-  uint64_t mask_ = 0;
+  std::atomic<uint64_t> mask_ = 0;  // of the part in use
+  uint64_t full_mask_ = 0;
   std::size_t bytes_ = 0;
+  std::mutex growing_;
 };
 
 }  // namespace quenlor

@@ -68,7 +68,9 @@ enum class WalkEnd {
 //
 // Cuts: failed(key, remain) and record_failure(key, remain) for the failure table, prefetch(key)
 // to start loading a key's slot; made(child, move, undo, depth) after each move made from a
-// frame of that depth, and prunes(child, depth, key), the descent test.
+// frame of that depth, and prunes(child, depth, key), the descent test. Cuts may also have
+// prunes_unmade(pos, move, depth, key), asked before the move is made: true when the descent
+// test would prune its child (and then counted as pruned there), false when it may not.
 // Sink: stopped(), polled every iteration; take_solution(path) -> true to stop at once;
 // node(total_nodes) after each move made; first_move_done() when a frame of depth 1 runs out.
 template <typename Cuts, typename Sink>
@@ -128,6 +130,14 @@ WalkEnd walk(shogi::Position& pos, WalkStack& stack, int64_t base, const WalkPro
 
     const shogi::Move m = frames.take_next(frame);
     if (touches_fixed_square(m, problem.fixed)) continue;
+    if constexpr (requires { cuts.prunes_unmade(pos, m, d, k); }) {
+      // Cuts that can judge a child before its move is made: a pruned child counts as a node
+      // all the same, as if it had been made and pruned.
+      if (cuts.prunes_unmade(pos, m, d, k)) {
+        sink.node(++stats.total_nodes);
+        continue;
+      }
+    }
 
     const shogi::Undo undo = pos.make_move(m);
     cuts.made(pos, m, undo, d);
