@@ -27,6 +27,7 @@ void interrupt_ends_process() { install(SIG_DFL); }
 void interrupt_sets_flag() { install(on_interrupt); }
 bool interrupted() { return interrupt_flag.load(std::memory_order_relaxed); }
 void clear_interrupted() { interrupt_flag.store(false, std::memory_order_relaxed); }
+void raise_interrupted() { interrupt_flag.store(true, std::memory_order_relaxed); }
 
 ReadResult read_line(std::string& line) {
   line.clear();

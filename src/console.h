@@ -13,6 +13,8 @@ void interrupt_ends_process();
 void interrupt_sets_flag();
 bool interrupted();
 void clear_interrupted();
+// Raises the flag as the interrupt key does; safe in a signal handler.
+void raise_interrupted();
 
 enum class ReadResult { LINE, END_OF_INPUT, INTERRUPTED };
 // One line from standard input without its line end. End of input after some characters

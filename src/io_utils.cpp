@@ -3,13 +3,12 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 
@@ -88,9 +87,9 @@ std::filesystem::path resume_path_for(const std::filesystem::path& problem_path)
   return problem_path.parent_path() / (problem_stem(problem_path) + "_resume.json");
 }
 
-nlohmann::ordered_json problem_members(const std::string& start_sfen, const std::string& target_sfen,
-                                       int64_t max_depth, int64_t limit, int64_t margin,
-                                       std::span<const int> fixed_rfs, bool complete_search) {
+nlohmann::ordered_json problem_members(const std::string& start_sfen, const std::string& target_sfen, int64_t max_depth,
+                                       int64_t limit, int64_t margin, std::span<const int> fixed_rfs,
+                                       bool complete_search) {
   using Json = nlohmann::ordered_json;
   std::vector<int> fixed(fixed_rfs.begin(), fixed_rfs.end());
   std::sort(fixed.begin(), fixed.end());
@@ -132,10 +131,11 @@ void out(std::string_view msg, int64_t level, bool console, bool file, bool over
   if (file) out_file(msg);
 }
 
-void print_progress_line(int64_t percent, std::size_t solutions) {
+void print_progress_line(int64_t percent, std::size_t solutions, std::string_view tail) {
   std::string line = "\r[";
   line += local_time_text();
   line += "] " + std::to_string(percent) + "% 探索済（検出解数：" + std::to_string(solutions) + "）";
+  line += tail;
   out(line, 1, true, false, true);
 }
 
@@ -170,7 +170,8 @@ void log_system_info() {
   std::snprintf(percent, sizeof percent, "%.1f", info.cpu_percent);
   const uint64_t mb = 1048576;
   out("実行環境情報", 3);
-  out("CPU論理コア数：" + (info.logical_processors ? std::to_string(*info.logical_processors) : std::string("不明")), 3);
+  out("CPU論理コア数：" + (info.logical_processors ? std::to_string(*info.logical_processors) : std::string("不明")),
+      3);
   out(std::string("CPU使用率(初期)：") + percent + "%", 3);
   out("総メモリ：" + with_thousands_separators(info.total_memory_bytes / mb) + " MB", 3);
   out("利用可能メモリ：" + with_thousands_separators(info.available_memory_bytes / mb) + " MB", 3);

@@ -10,11 +10,13 @@
 #include "config.h"
 #include "console.h"
 #include "errors.h"
+#include "io_utils.h"
 #include "main_cli.h"
 #include "main_parts.h"
 #include "main_report.h"
 #include "main_resume.h"
 #include "main_setup.h"
+#include "termination.h"
 
 namespace quenlor {
 namespace {
@@ -22,6 +24,11 @@ namespace {
 // The frame's content: the resume offer, the search and the report. An input error ends the
 // frame with one console line; the output file is closed whatever way it ends.
 void run_frame(Problem& problem, const MergedParts& merged) {
+  // A termination signal while the header was written: nothing was searched, nothing to save.
+  if (termination::received()) {
+    out(termination::ending_line(), 0, true, true);
+    return;
+  }
   // Inside the frame the interrupt key only raises a flag; outside it ends the process.
   struct InterruptScope {
     InterruptScope() {
@@ -46,6 +53,9 @@ void run_frame(Problem& problem, const MergedParts& merged) {
   } catch (const FrameInterrupted&) {
   } catch (const SearchNotStarted&) {
   }
+  // A termination signal that found nothing to save (at the resume offer, before the walk)
+  // or only the report to finish says how the run ends.
+  if (termination::received() && !termination::announced()) out(termination::ending_line(), 0, true, true);
 }
 
 void close_output_file() {
@@ -65,6 +75,8 @@ int run(int argc, char** argv) {
   int exit_code = 0;
   const auto cl = parse_command_line(argc, argv, exit_code);
   if (!cl) return exit_code;
+  // From here a termination signal ends the run where it can end cleanly, with its status.
+  termination::install();
 
   Problem problem;
   MergedParts merged;
@@ -78,6 +90,10 @@ int run(int argc, char** argv) {
   } catch (const SetupFailure& f) {
     std::printf("%s %s\n", f.prefix.c_str(), f.reason.c_str());
     return 1;
+  }
+  if (termination::received()) {
+    close_output_file();
+    return termination::exit_status();
   }
   try {
     {
@@ -94,8 +110,9 @@ int run(int argc, char** argv) {
     return 1;
   }
   close_output_file();
-  if (!cl->nowait) end_wait();
-  return 0;
+  // Nobody waits at the end of a run a signal ended.
+  if (!termination::received() && !cl->nowait) end_wait();
+  return termination::received() ? termination::exit_status() : 0;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "checkpoint.h"
 #include "errors.h"
 #include "parallel_search.h"
 #include "text_utils.h"
@@ -31,7 +32,10 @@ constexpr const char* HELP =
     "  --complete            完全探索：解を取りこぼさない枝刈りだけで探索する\n"
     "  --threads N           探索スレッド数（0 で論理コア数）。並列探索は完全探索モードのみ\n"
     "  --part K/N            完全探索を N 個に分けた K 番目の部分だけを探索し、部分ファイルに書く\n"
-    "  --merge [FILE ...]    部分ファイル（省略時は問題ファイルの横のすべて）を統合して報告する\n";
+    "  --merge [FILE ...]    部分ファイル（省略時は問題ファイルの横のすべて）を統合して報告する\n"
+    "  --resume              再開用ファイルがあれば尋ねずに再開する\n"
+    "  --fresh               再開用ファイルがあっても尋ねずに最初から探索する\n"
+    "  --checkpoint SECONDS  探索の状態を SECONDS 秒ごとに再開用ファイルに書く（0 で書かない）\n";
 
 po::options_description option_set() {
   po::options_description options;
@@ -45,7 +49,10 @@ po::options_description option_set() {
       ("complete", "complete")
       ("threads", po::value<std::string>(), "threads")
       ("part", po::value<std::string>(), "part")
-      ("merge", po::value<std::vector<std::string>>()->multitoken()->zero_tokens(), "merge");
+      ("merge", po::value<std::vector<std::string>>()->multitoken()->zero_tokens(), "merge")
+      ("resume", "resume")
+      ("fresh", "fresh")
+      ("checkpoint", po::value<std::string>(), "checkpoint");
   // clang-format on
   return options;
 }
@@ -133,6 +140,32 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
     if (o.string_key == "merge") {
       cl.merge = true;
       cl.merge_files.insert(cl.merge_files.end(), o.value.begin(), o.value.end());
+    }
+    if (o.string_key == "resume" || o.string_key == "fresh") {
+      const bool resume = o.string_key == "resume";
+      if (cl.resume && *cl.resume != resume) {
+        std::fprintf(stderr, "%s\nquenlor: エラー: --resume と --fresh は同時に指定できません\n", USAGE);
+        exit_code = 2;
+        return std::nullopt;
+      }
+      cl.resume = resume;
+    }
+    if (o.string_key == "checkpoint") {
+      const std::string value = o.value.empty() ? "" : o.value.front();
+      std::string problem;
+      try {
+        cl.checkpoint_seconds = parse_integer(value, "--checkpoint");
+        if (*cl.checkpoint_seconds < 0 || *cl.checkpoint_seconds > MAX_CHECKPOINT_SECONDS)
+          problem = "--checkpoint の値は 0 から " + std::to_string(MAX_CHECKPOINT_SECONDS) + " までです: '" +
+                    printable_text(value) + "'";
+      } catch (const InputError& e) {
+        problem = e.what();
+      }
+      if (!problem.empty()) {
+        std::fprintf(stderr, "%s\nquenlor: エラー: %s\n", USAGE, problem.c_str());
+        exit_code = 2;
+        return std::nullopt;
+      }
     }
     if (o.string_key == "threads") {
       const std::string value = o.value.empty() ? "" : o.value.front();

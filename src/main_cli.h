@@ -1,6 +1,6 @@
 #pragma once
 // The command line: -i/--input, -o/--output, --wait, --nowait, --complete, --threads, --part,
-// --merge and -h/--help.
+// --merge, --resume, --fresh, --checkpoint and -h/--help.
 // Long options may be shortened to any unambiguous prefix.
 
 #include <cstdint>
@@ -19,6 +19,10 @@ struct CommandLine {
   std::optional<std::string> part;  // --part K/N as written; read in setup, which knows the mode
   bool merge = false;               // --merge [part files...]
   std::vector<std::string> merge_files;
+  // --resume / --fresh: the answer to the resume offer, given beforehand (a batch run has no
+  // one to ask); neither: the offer asks.
+  std::optional<bool> resume;
+  std::optional<int64_t> checkpoint_seconds;  // --checkpoint SECONDS
 };
 
 // Parses argv. On help or an error prints what it must and returns no value with `exit_code`

@@ -9,8 +9,10 @@
 #include "config.h"
 #include "console.h"
 #include "io_utils.h"
+#include "main_checkpoint.h"
 #include "main_parts.h"
 #include "main_resume.h"
+#include "termination.h"
 #include "text_utils.h"
 
 namespace quenlor {
@@ -41,9 +43,10 @@ std::string hit_rate(int64_t hits, int64_t lookups) {
 // Labels are filled with blanks to twelve display columns before the full-width colon.
 std::string label(const char* text) { return pad_to(text, 12) + "："; }
 
-// Between the report's steps an interrupt ends the frame where it is.
+// Between the report's steps an interrupt ends the frame where it is. A termination signal
+// does not: the search's answer is in hand, and writing it takes no longer than saving it.
 void stop_if_interrupted() {
-  if (console::interrupted()) throw FrameInterrupted{};
+  if (console::interrupted() && !termination::received()) throw FrameInterrupted{};
 }
 
 // Only a search that ran to its end proves that no other solution exists.
@@ -142,16 +145,21 @@ void run_search_and_report(Problem& p, const ResumePoint& resume) {
   if (p.part) request.part = SearchPart{p.part->index, p.part->count, resume.units_done};
   request.previous_solutions = resume.previous_solutions;
   request.debug_usis = p.debug_usis;
+  Checkpoints checkpoints(p);
+  request.checkpoint_seconds = p.checkpoint_seconds;
+  request.checkpoint = [&checkpoints](const SearchResult& state) { checkpoints.write(state); };
   const SearchResult result = find_all_paths_to_target(p.start, p.target, request);
   const double elapsed = std::chrono::duration<double>(std::chrono::system_clock::now() - start_time).count();
   if (result.interrupted) {
     out("", 0, true, false);
     console::clear_interrupted();  // the search took this one; a new press at the prompt counts anew
-    save_offer(p, result, elapsed);
+    if (!save_offer(p, result, elapsed)) checkpoints.remove_new();
     out("【中断終了】", 0, true, true);
     out("", 0, false, true);
     throw FrameInterrupted{};
   }
+  // A finished part's file is rewritten whole below; a whole search's checkpoint is spent.
+  if (!p.part) checkpoints.remove_new();
   std::function<void()> save_part;
   if (p.part) {
     // A finished part hands its solutions and counters to the merge through its part file.

@@ -1,6 +1,7 @@
 #include "main_resume.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -17,6 +18,7 @@
 #include "part_file.h"
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
+#include "termination.h"
 #include "text_utils.h"
 #include "work_units.h"
 
@@ -246,7 +248,8 @@ ResumePoint resume_offer(const Problem& p) {
   if (!std::filesystem::exists(path, ec)) return point;
   if (p.part && finished_part_file(path)) return point;
   const std::string name = printable_text(path.filename().string());
-  if (!ask("再開用ファイル「" + name + "」があります。検討を再開しますか？（Y/N）")) {
+  // --resume and --fresh answer beforehand: a batch run has nobody to ask.
+  if (!(p.resume ? *p.resume : ask("再開用ファイル「" + name + "」があります。検討を再開しますか？（Y/N）"))) {
     out("最初から検討を行います。", 0, true, true);
     return point;
   }
@@ -292,8 +295,19 @@ ResumePoint resume_offer(const Problem& p) {
   return point;
 }
 
-void save_offer(const Problem& p, const SearchResult& result, double elapsed) {
-  if (!ask("再開用ファイルを出力しますか？（Y/N）")) return;
+bool save_offer(const Problem& p, const SearchResult& result, double elapsed) {
+  // Without a terminal nobody can answer: a complete search, the one meant to run unattended
+  // for hours, keeps its state as on a termination signal.
+  if (p.mode == SearchMode::COMPLETE && !termination::stdin_is_terminal()) termination::take_as(SIGINT);
+  if (!termination::received()) {
+    try {
+      if (!ask("再開用ファイルを出力しますか？（Y/N）")) return false;
+    } catch (const FrameInterrupted&) {
+      // A termination signal at the question saves as if it had come during the search.
+      if (!termination::received()) throw;
+    }
+  }
+  if (termination::received()) out(termination::saving_line(), 0, true, true);
   std::filesystem::path path;
   try {
     if (p.part) {
@@ -306,9 +320,10 @@ void save_offer(const Problem& p, const SearchResult& result, double elapsed) {
   } catch (const std::runtime_error& e) {
     // Nothing was saved: say so plainly rather than report a save.
     std::fprintf(stderr, "%s\n", e.what());
-    return;
+    return false;
   }
   out("再開用ファイルを保存しました：" + printable_text(path.filename().string()), 0, true, true);
+  return true;
 }
 
 }  // namespace quenlor

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board_utils.h"
+#include "checkpoint.h"
 #include "console.h"
 #include "default_cuts.h"
 #include "io_utils.h"
@@ -31,6 +32,8 @@ struct DefaultSink {
   SearchResult& result;
   int64_t limit;
   int64_t total_first_moves;
+  CheckpointTimer* checkpoints = nullptr;  // none: no checkpoints
+  const std::function<void(const SearchResult&)>* checkpoint = nullptr;
 
   bool stopped() const { return console::interrupted(); }
   bool take_solution(Solution&& path) {
@@ -39,8 +42,11 @@ struct DefaultSink {
     return int64_t(result.solutions.size()) >= limit;
   }
   void node(int64_t total_nodes) const {
-    if (total_nodes % 100000 == 0)
+    if (total_nodes % 100000 == 0) {
       print_progress(result.completed_first_moves, total_first_moves, result.solutions.size());
+      // Between two steps the finished first moves and the solutions so far are the state.
+      if (checkpoints && checkpoints->due()) (*checkpoint)(result);
+    }
   }
   void first_move_done() { ++result.completed_first_moves; }
 };
@@ -56,6 +62,11 @@ void default_search(shogi::Position& pos, const shogi::Position& target, const S
   if (console::interrupted()) throw SearchNotStarted{};
   const WalkProblem problem{request.max_depth, fixed_squares(request.fixed_rfs), target.key()};
   DefaultSink sink{result, request.limit, total_first_moves};
+  CheckpointTimer checkpoints(request.checkpoint_seconds);
+  if (request.checkpoint_seconds > 0 && request.checkpoint) {
+    sink.checkpoints = &checkpoints;
+    sink.checkpoint = &request.checkpoint;
+  }
 
   if (total_first_moves > 0) print_progress(result.completed_first_moves, total_first_moves, result.solutions.size());
   const WalkEnd end = walk(pos, stack, 0, problem, cuts, sink, result.stats);
