@@ -3,12 +3,13 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 
@@ -87,9 +88,9 @@ std::filesystem::path resume_path_for(const std::filesystem::path& problem_path)
   return problem_path.parent_path() / (problem_stem(problem_path) + "_resume.json");
 }
 
-nlohmann::ordered_json problem_members(const std::string& start_sfen, const std::string& target_sfen, int64_t max_depth,
-                                       int64_t limit, int64_t margin, std::span<const int> fixed_rfs,
-                                       bool complete_search) {
+nlohmann::ordered_json problem_members(const std::string& start_sfen, const std::string& target_sfen,
+                                       int64_t max_depth, int64_t limit, int64_t margin,
+                                       std::span<const int> fixed_rfs, bool complete_search) {
   using Json = nlohmann::ordered_json;
   std::vector<int> fixed(fixed_rfs.begin(), fixed_rfs.end());
   std::sort(fixed.begin(), fixed.end());
@@ -170,8 +171,7 @@ void log_system_info() {
   std::snprintf(percent, sizeof percent, "%.1f", info.cpu_percent);
   const uint64_t mb = 1048576;
   out("実行環境情報", 3);
-  out("CPU論理コア数：" + (info.logical_processors ? std::to_string(*info.logical_processors) : std::string("不明")),
-      3);
+  out("CPU論理コア数：" + (info.logical_processors ? std::to_string(*info.logical_processors) : std::string("不明")), 3);
   out(std::string("CPU使用率(初期)：") + percent + "%", 3);
   out("総メモリ：" + with_thousands_separators(info.total_memory_bytes / mb) + " MB", 3);
   out("利用可能メモリ：" + with_thousands_separators(info.available_memory_bytes / mb) + " MB", 3);

@@ -38,9 +38,9 @@ std::filesystem::path resume_path_for(const std::filesystem::path& problem_path)
 
 // The problem's members as the resume file and the part files hold them: the fixed squares in
 // ascending order, and "search_mode" only for the complete search.
-nlohmann::ordered_json problem_members(const std::string& start_sfen, const std::string& target_sfen, int64_t max_depth,
-                                       int64_t limit, int64_t margin, std::span<const int> fixed_rfs,
-                                       bool complete_search);
+nlohmann::ordered_json problem_members(const std::string& start_sfen, const std::string& target_sfen,
+                                       int64_t max_depth, int64_t limit, int64_t margin,
+                                       std::span<const int> fixed_rfs, bool complete_search);
 
 // Writes the resume file through "<path>.tmp", flushed to the disk, and one rename, so that an
 // existing file is never left half-written or empty. Throws std::runtime_error with the
@@ -55,7 +55,8 @@ void save_resume_file(const std::filesystem::path& resume_path, const std::strin
 
 // Writes msg when config::output_level is at least `level`: to the console (without a line end
 // and flushed at once with `overwrite`), then to the output file with a line end.
-void out(std::string_view msg = "", int64_t level = 1, bool console = false, bool file = true, bool overwrite = false);
+void out(std::string_view msg = "", int64_t level = 1, bool console = false, bool file = true,
+         bool overwrite = false);
 // One line to the output file, flushed.
 void out_file(std::string_view msg);
 

@@ -45,9 +45,9 @@ struct SearchStats {
 
 // What a part of a split search reports beside its solutions.
 struct PartProgress {
-  int64_t total_units = 0;              // units of the whole search, before the split
-  int64_t part_units = 0;               // the part's own units
-  int64_t units_done = 0;               // the part's units searched to their end, from its first without a gap
+  int64_t total_units = 0;  // units of the whole search, before the split
+  int64_t part_units = 0;   // the part's own units
+  int64_t units_done = 0;   // the part's units searched to their end, from its first without a gap
   std::vector<int64_t> solution_units;  // each solution's unit, numbered from 1 in the one-thread order
 };
 
@@ -87,8 +87,8 @@ struct SearchRequest {
   // search keep the recency-ordered cost cache they describe. Its bounds are a pure function of
   // the position and the budgets, so without it the search visits the same nodes, faster.
   bool show_cost_cache = true;
-  int64_t threads = 1;             // search threads of the complete search; the default search has one
-  int64_t first_move_index = 0;    // sorted first moves already searched
+  int64_t threads = 1;  // search threads of the complete search; the default search has one
+  int64_t first_move_index = 0;  // sorted first moves already searched
   std::optional<SearchPart> part;  // a part of a split complete search; first_move_index is then 0
   std::vector<Solution> previous_solutions;
   std::vector<std::string> debug_usis;
