@@ -10,11 +10,11 @@
 #include <span>
 #include <vector>
 
-#include "complete_cuts.h"
-#include "cost_calc.h"
-#include "matching_bound.h"
-#include "reach_tables.h"
+#include "bounds/cost_calc.h"
+#include "bounds/matching_bound.h"
+#include "bounds/reach_tables.h"
 #include "shogi/movegen.h"
+#include "walk/complete_cuts.h"
 
 namespace {
 

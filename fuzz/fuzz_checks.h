@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "main_setup.h"
-#include "search.h"
+#include "app/main_setup.h"
+#include "search/search.h"
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
-#include "text_utils.h"
+#include "support/text_utils.h"
 
 namespace quenlor::fuzz {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "errors.h"
+#include "app/main_cli.h"
+#include "app/main_parts.h"
+#include "app/main_setup.h"
+#include "app/part_file.h"
 #include "fuzz_checks.h"
 #include "fuzz_workspace.h"
-#include "main_cli.h"
-#include "main_parts.h"
-#include "main_setup.h"
-#include "part_file.h"
+#include "support/errors.h"
 
 using namespace quenlor;
 using quenlor::fuzz::require;

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "board_utils.h"
+#include "app/main_setup.h"
+#include "board/board_utils.h"
 #include "fuzz_checks.h"
 #include "fuzz_workspace.h"
-#include "main_setup.h"
 
 using namespace quenlor;
 using quenlor::fuzz::require;

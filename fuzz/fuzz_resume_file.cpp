@@ -14,13 +14,13 @@
 #include <set>
 #include <string>
 
-#include "errors.h"
+#include "app/main_report.h"
+#include "app/main_resume.h"
 #include "fuzz_checks.h"
 #include "fuzz_workspace.h"
-#include "main_report.h"
-#include "main_resume.h"
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
+#include "support/errors.h"
 
 using namespace quenlor;
 using quenlor::fuzz::require;

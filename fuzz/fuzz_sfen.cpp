@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "errors.h"
 #include "fuzz_checks.h"
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
 #include "shogi/position.h"
-#include "validation.h"
+#include "support/errors.h"
+#include "walk/validation.h"
 
 using namespace quenlor;
 using quenlor::fuzz::require;

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "errors.h"
+#include "app/io_utils.h"
 #include "fuzz_checks.h"
-#include "io_utils.h"
-#include "text_utils.h"
+#include "support/errors.h"
+#include "support/text_utils.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "config.h"
-#include "main_cli.h"
-#include "main_setup.h"
+#include "app/config.h"
+#include "app/main_cli.h"
+#include "app/main_setup.h"
 
 namespace quenlor::fuzz {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "board_utils.h"
+#include "board/board_utils.h"
 #include "shogi_test_util.h"
 
 namespace quenlor {

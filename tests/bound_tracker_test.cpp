@@ -1,4 +1,4 @@
-#include "bound_tracker.h"
+#include "bounds/bound_tracker.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "complete_cuts.h"
-#include "cost_calc.h"
+#include "bounds/cost_calc.h"
 #include "shogi_test_util.h"
+#include "walk/complete_cuts.h"
 
 namespace quenlor {
 namespace {

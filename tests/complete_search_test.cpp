@@ -4,11 +4,10 @@
 #include <queue>
 #include <set>
 
-#include "config.h"
-#include "exact_failure_table.h"
-#include "reach_tables.h"
-#include "search.h"
+#include "bounds/reach_tables.h"
+#include "search/search.h"
 #include "shogi_test_util.h"
+#include "walk/exact_failure_table.h"
 
 namespace quenlor {
 namespace {
@@ -193,8 +192,6 @@ TEST(ExactFailureTableTest, NoBudgetKeepsNothing) {
 
 class CompleteSearchTest : public ::testing::Test {
  protected:
-  void SetUp() override { config::output_level = -1; }
-  void TearDown() override { config::output_level = 1; }
 
   static std::set<std::vector<std::string>> usi_set(const std::vector<Solution>& solutions) {
     std::set<std::vector<std::string>> out;

@@ -3,8 +3,8 @@
 #include <random>
 #include <vector>
 
-#include "board_utils.h"
-#include "cost_calc.h"
+#include "board/board_utils.h"
+#include "bounds/cost_calc.h"
 #include "shogi_test_util.h"
 
 namespace quenlor {

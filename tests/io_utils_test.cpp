@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "config.h"
-#include "errors.h"
-#include "io_utils.h"
+#include "app/config.h"
+#include "app/io_utils.h"
 #include "shogi_test_util.h"
-#include "text_utils.h"
+#include "support/errors.h"
+#include "support/text_utils.h"
 
 namespace quenlor {
 namespace {

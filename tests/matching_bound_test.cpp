@@ -1,4 +1,4 @@
-#include "matching_bound.h"
+#include "bounds/matching_bound.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "complete_cuts.h"
-#include "cost_calc.h"
-#include "reach_tables.h"
+#include "bounds/cost_calc.h"
+#include "bounds/reach_tables.h"
+#include "bounds/source_matching.h"
 #include "shogi_test_util.h"
-#include "source_matching.h"
+#include "walk/complete_cuts.h"
 
 namespace quenlor {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "movement_rules.h"
+#include "board/movement_rules.h"
 
 namespace quenlor {
 namespace {

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
-#include "io_utils.h"
-#include "search.h"
+#include "app/io_utils.h"
+#include "search/search.h"
 #include "shogi/notation.h"
 
 #ifndef QUENLOR_BENCH_PROBLEMS
@@ -57,11 +56,7 @@ SearchResult run(const BenchProblem& p, int64_t limit, int64_t threads) {
   return find_all_paths_to_target(start, target, request);
 }
 
-class BenchProblemTest : public ::testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override { config::output_level = -1; }
-  void TearDown() override { config::output_level = 1; }
-};
+class BenchProblemTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BenchProblemTest, ThreadsFindTheOneThreadSolutionsInOrder) {
   const BenchProblem p = read_problem(GetParam());

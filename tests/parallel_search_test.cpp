@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "complete_cuts.h"
-#include "config.h"
-#include "exact_failure_table.h"
-#include "search.h"
+#include "parallel/unit_ledger.h"
+#include "parallel/work_units.h"
+#include "search/search.h"
 #include "shogi_test_util.h"
-#include "unit_ledger.h"
-#include "validation.h"
-#include "walk.h"
-#include "work_units.h"
+#include "walk/complete_cuts.h"
+#include "walk/exact_failure_table.h"
+#include "walk/validation.h"
+#include "walk/walk.h"
 
 namespace quenlor {
 namespace {
@@ -62,8 +61,6 @@ void enumerate_in_order(shogi::Position& pos, uint64_t target, int64_t depth, bo
 
 class ParallelSearchTest : public ::testing::Test {
  protected:
-  void SetUp() override { config::output_level = -1; }
-  void TearDown() override { config::output_level = 1; }
 
   static SearchResult complete(shogi::Position start, shogi::Position target, int64_t depth, int64_t limit,
                                int64_t threads, std::vector<int> fixed = {}, int64_t first = 0,
@@ -223,7 +220,6 @@ struct UnitWalker {
 // then those of the parts split off, in key order, are the unsplit walk's solutions in order.
 // All walks share one failure table, so a split frame that recorded a failure would cut a tail.
 TEST(WorkUnitTest, SplitUnitsKeepTheOrderAndRecordNoPartFailure) {
-  config::output_level = -1;
   shogi::Position start = position("4k4/9/9/9/9/9/9/9/4K4 b - 1"), target = start;
   play(target, {"5i5h", "5a5b", "5h5g", "5b5c", "5g5f", "5c5d"});
   SearchRequest request;
@@ -284,7 +280,6 @@ TEST(WorkUnitTest, SplitUnitsKeepTheOrderAndRecordNoPartFailure) {
     }
   }
   EXPECT_GT(tail_solutions, 0) << "the tails must hold solutions for the test to mean anything";
-  config::output_level = 1;
 }
 
 // ---- The ledger ----

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main_report.h"
+#include "app/main_report.h"
 
 namespace quenlor {
 namespace {

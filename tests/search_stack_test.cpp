@@ -7,9 +7,9 @@
 #include <fstream>
 #include <vector>
 
-#include "search_stack.h"
-#include "system_info.h"
 #include "shogi_test_util.h"
+#include "support/system_info.h"
+#include "walk/search_stack.h"
 
 namespace quenlor {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search_tables.h"
+#include "walk/search_tables.h"
 
 namespace quenlor {
 namespace {

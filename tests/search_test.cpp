@@ -4,12 +4,11 @@
 #include <map>
 #include <set>
 
-#include "config.h"
-#include "cost_calc.h"
-#include "errors.h"
-#include "search.h"
+#include "bounds/cost_calc.h"
+#include "search/search.h"
 #include "shogi_test_util.h"
-#include "validation.h"
+#include "support/errors.h"
+#include "walk/validation.h"
 
 namespace quenlor {
 namespace {
@@ -18,11 +17,8 @@ using shogi::testing::INITIAL;
 using shogi::testing::play;
 using shogi::testing::position;
 
-// The search writes progress to the console; tests keep it quiet.
 class SearchTest : public ::testing::Test {
  protected:
-  void SetUp() override { config::output_level = -1; }
-  void TearDown() override { config::output_level = 1; }
 
   static std::set<std::vector<std::string>> usi_set(const std::vector<Solution>& solutions) {
     std::set<std::vector<std::string>> out;
@@ -345,21 +341,22 @@ TEST(SearchTraceTest, LabelsCountSideBoundPrunesFromDebugPositions) {
   ASSERT_GT(expected[4], 0) << "a prune from the position after the last debug move is labelled n + 1";
   ASSERT_GT(hand_prunes, 0) << "the fixture must also hold hand-test prunes, which write nothing";
 
-  config::out_fp = std::tmpfile();
-  config::output_level = 1;
-  ::testing::internal::CaptureStdout();
+  // The lines the search hands its reporter for the output file, as the log would write them.
+  struct FileLines final : SearchReporter {
+    std::string text;
+    void line(std::string_view line, int64_t level, bool, bool to_file) override {
+      if (to_file && level <= 1) (text += line) += '\n';
+    }
+    void progress(int64_t, std::size_t) override {}
+  } reporter;
   SearchRequest request;
   request.max_depth = max_depth;
   request.tt_memory_mb = 1;
   request.margin = 5;
   request.debug_usis = debug;
+  request.reporter = &reporter;
   const SearchResult r = find_all_paths_to_target(start, target, request);
-  ::testing::internal::GetCapturedStdout();
-  std::rewind(config::out_fp);
-  std::string text;
-  for (int c; (c = std::fgetc(config::out_fp)) != EOF;) text += char(c);
-  std::fclose(config::out_fp);
-  config::out_fp = nullptr;
+  const std::string& text = reporter.text;
 
   EXPECT_EQ(r.solutions.size(), 2u);
   EXPECT_EQ(text.substr(0, text.find('\n')), "h_solの長さ：4");

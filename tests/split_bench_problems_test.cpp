@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "config.h"
-#include "io_utils.h"
-#include "main_setup.h"
+#include "app/config.h"
+#include "app/io_utils.h"
+#include "app/main_setup.h"
 #include "split_search_util.h"
 
 #ifndef QUENLOR_BENCH_PROBLEMS

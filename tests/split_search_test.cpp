@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
-#include "errors.h"
-#include "part_file.h"
-#include "search_parts.h"
+#include "app/config.h"
+#include "app/part_file.h"
+#include "parallel/search_parts.h"
 #include "shogi_test_util.h"
 #include "split_search_util.h"
+#include "support/errors.h"
 
 namespace quenlor {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "main_parts.h"
-#include "main_setup.h"
-#include "search.h"
+#include "app/main_parts.h"
+#include "app/main_setup.h"
+#include "search/search.h"
 #include "shogi/notation.h"
 
 namespace quenlor::testing {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "errors.h"
-#include "validation.h"
+#include "support/errors.h"
+#include "walk/validation.h"
 
 namespace quenlor {
 namespace {

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "board_utils.h"
-#include "complete_cuts.h"
-#include "cost_calc.h"
-#include "matching_bound.h"
-#include "reach_tables.h"
+#include "board/board_utils.h"
+#include "bounds/cost_calc.h"
+#include "bounds/matching_bound.h"
+#include "bounds/reach_tables.h"
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
+#include "walk/complete_cuts.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "complete_cuts.h"
-#include "config.h"
-#include "exact_failure_table.h"
-#include "io_utils.h"
-#include "search_stack.h"
-#include "validation.h"
-#include "walk.h"
-#include "work_units.h"
+#include "app/config.h"
+#include "app/io_utils.h"
+#include "parallel/work_units.h"
+#include "walk/complete_cuts.h"
+#include "walk/exact_failure_table.h"
+#include "walk/search_stack.h"
+#include "walk/validation.h"
+#include "walk/walk.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   request.mode = SearchMode::COMPLETE;
   request.tt_memory_mb = argc > 3 ? std::stoll(argv[3]) : 256;
   const int64_t plies = argc > 2 ? std::stoll(argv[2]) : unit_plies(request.max_depth);
-  adjust_target_turn(start, target, request.max_depth);
+  adjust_target_turn(start, target, request.max_depth, *request.reporter);
 
   ExactFailureTable table(request.tt_memory_mb);
   SearchStats stats;

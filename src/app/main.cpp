@@ -1,0 +1,142 @@
+// Quenlor: proves shogi proof-game problems. The entry and the frame of one run.
+
+#define BACKWARD_HAS_DW 1
+#include <backward.hpp>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "app/config.h"
+#include "app/io_utils.h"
+#include "app/main_checkpoint.h"
+#include "app/main_cli.h"
+#include "app/main_parts.h"
+#include "app/main_report.h"
+#include "app/main_resume.h"
+#include "app/main_search.h"
+#include "app/main_setup.h"
+#include "support/console.h"
+#include "support/errors.h"
+#include "support/termination.h"
+
+namespace quenlor {
+namespace {
+
+// An interrupted search: the save offer, then the frame ends.
+void end_interrupted(const Problem& problem, const SearchRun& run, Checkpoints& checkpoints) {
+  out("", 0, true, false);
+  console::clear_interrupted();  // the search took this one; a new press at the prompt counts anew
+  if (!save_offer(problem, run.result, run.elapsed)) checkpoints.remove_new();
+  out("【中断終了】", 0, true, true);
+  out("", 0, false, true);
+  throw FrameInterrupted{};
+}
+
+// The frame's content, one way: the resume offer, the search, then the report or the save offer. An input error ends
+// the frame with one console line; the output file is closed whatever way it ends.
+void run_frame(Problem& problem, const MergedParts& merged) {
+  // A termination signal while the header was written: nothing was searched, nothing to save.
+  if (termination::received()) {
+    out(termination::ending_line(), 0, true, true);
+    return;
+  }
+  // Inside the frame the interrupt key only raises a flag; outside it ends the process.
+  struct InterruptScope {
+    InterruptScope() {
+      console::clear_interrupted();
+      console::interrupt_sets_flag();
+    }
+    ~InterruptScope() {
+      console::interrupt_ends_process();
+      // A press that ended the frame is spent: the end wait reads its line as usual.
+      console::clear_interrupted();
+    }
+  } scope;
+  try {
+    if (problem.merge) {
+      report_merged_parts(problem, merged);
+    } else {
+      Checkpoints checkpoints(problem);
+      const SearchRun run = run_search(problem, resume_offer(problem), checkpoints);
+      if (run.result.interrupted) end_interrupted(problem, run, checkpoints);
+      // A finished part's file is rewritten whole by the report; a whole search's checkpoint is spent.
+      if (!problem.part) checkpoints.remove_new();
+      report_search(problem, run);
+    }
+  } catch (const InputError& e) {
+    std::printf("入力値エラー: %s\n", e.what());
+    std::fflush(stdout);
+  } catch (const FrameInterrupted&) {
+  } catch (const SearchNotStarted&) {
+  }
+  // A termination signal that found nothing to save (at the resume offer, before the walk)
+  // or only the report to finish says how the run ends.
+  if (termination::received() && !termination::announced()) out(termination::ending_line(), 0, true, true);
+}
+
+void close_output_file() {
+  if (config::out_fp) std::fclose(config::out_fp);
+  config::out_fp = nullptr;
+}
+
+void end_wait() {
+  std::printf("Enterキーで終了します。\n");
+  std::fflush(stdout);
+  std::string line;
+  console::read_line(line);
+}
+
+int run(int argc, char** argv) {
+  config::BASE_DIR = config::executable_dir();
+  int exit_code = 0;
+  const auto cl = parse_command_line(argc, argv, exit_code);
+  if (!cl) return exit_code;
+  // From here a termination signal ends the run where it can end cleanly, with its status.
+  termination::install();
+
+  Problem problem;
+  MergedParts merged;
+  try {
+    problem = set_up_run(*cl);
+    // The part files are checked before the header: a merge that cannot be made writes nothing.
+    if (problem.merge) {
+      merged = merge_part_files(problem);
+      problem.merged_parts = merged.count;
+    }
+  } catch (const SetupFailure& f) {
+    std::printf("%s %s\n", f.prefix.c_str(), f.reason.c_str());
+    return 1;
+  }
+  if (termination::received()) {
+    close_output_file();
+    return termination::exit_status();
+  }
+  try {
+    {
+      // The search's tables take a moment to build: they are built while the header is written.
+      std::jthread preparation([&problem] { prepare_search(problem.mode); });
+      write_header(problem);
+    }
+    run_frame(problem, merged);
+  } catch (const std::exception& e) {
+    // Writing the log failed (disk full, say): report it, still close the file and wait.
+    close_output_file();
+    std::fprintf(stderr, "エラー: %s\n", e.what());
+    if (!cl->nowait) end_wait();
+    return 1;
+  }
+  close_output_file();
+  // Nobody waits at the end of a run a signal ended.
+  if (!termination::received() && !cl->nowait) end_wait();
+  return termination::received() ? termination::exit_status() : 0;
+}
+
+}  // namespace
+}  // namespace quenlor
+
+int main(int argc, char** argv) {
+  // A fatal fault (access violation, abort) prints the call stack on standard error.
+  backward::SignalHandling crash_handler;
+  return quenlor::run(argc, argv);
+}

@@ -1,0 +1,226 @@
+#include "app/main_parts.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/io_utils.h"
+#include "app/log_reporter.h"
+#include "app/saved_problem.h"
+#include "parallel/search_parts.h"
+#include "shogi/notation.h"
+#include "support/console.h"
+#include "support/errors.h"
+#include "support/file_io.h"
+#include "support/text_utils.h"
+
+namespace quenlor {
+
+namespace {
+
+constexpr const char* MERGE_ERROR = "統合エラー";
+
+// Every counter adds up over the parts, the tables' capacities and the threads included: the
+// merged statistics describe all the machines' work together.
+void add_part_counts(SearchStats& sum, const SearchStats& s) {
+  sum.add_work(s);
+  sum.threads += s.threads;
+  sum.tt_max_size += s.tt_max_size;
+  sum.cost_tt_max_size += s.cost_tt_max_size;
+}
+
+std::string joined(const std::vector<std::string>& items, const char* separator) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
+  return text;
+}
+
+std::string part_name(int64_t k, int64_t n) { return "部分 " + std::to_string(k) + "/" + std::to_string(n); }
+
+struct LoadedPart {
+  std::filesystem::path path;
+  PartFile file;
+  std::string name() const { return printable_text(path.filename().string()); }
+};
+
+// Every "{stem}_part{K}of{N}.json" beside the problem, by name.
+std::vector<std::filesystem::path> part_files_beside(const std::filesystem::path& problem_path) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  const std::filesystem::path dir = problem_path.parent_path();
+  for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec))
+    if (is_part_file_name(problem_path, it->path().filename().string())) found.push_back(it->path());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+[[noreturn]] void refuse(const std::vector<std::string>& errors) {
+  throw SetupFailure{MERGE_ERROR, joined(errors, "\n")};
+}
+
+// Each file readable, well formed and of this problem's complete search.
+std::vector<LoadedPart> load_parts(const Problem& p, const std::vector<std::filesystem::path>& paths) {
+  std::vector<LoadedPart> parts;
+  std::vector<std::string> errors;
+  for (const std::filesystem::path& path : paths) {
+    try {
+      LoadedPart part{path, read_part_file(path)};
+      const std::vector<std::string> differ = problem_mismatches(&part.file.problem, p);
+      if (!differ.empty()) {
+        std::vector<std::string> lines;
+        for (const std::string& key : differ) lines.push_back(key + " 不一致");
+        errors.push_back("部分ファイル " + part.name() + " はこの問題のものではありません（" + joined(lines, "、") +
+                         "）");
+        continue;
+      }
+      parts.push_back(std::move(part));
+    } catch (const InputError& e) {
+      errors.push_back(e.what());
+    }
+  }
+  if (!errors.empty()) refuse(errors);
+  return parts;
+}
+
+// One N for all, and parts 1..N each once and finished.
+int64_t check_split(const std::vector<LoadedPart>& parts) {
+  std::set<int64_t> counts;
+  for (const LoadedPart& part : parts) counts.insert(part.file.count);
+  if (counts.size() > 1) {
+    std::vector<std::string> each;
+    for (const LoadedPart& part : parts)
+      each.push_back(part.name() + " は " + std::to_string(part.file.count) + " 分割");
+    refuse({"部分ファイルの分割数が揃っていません: " + joined(each, "、")});
+  }
+  const int64_t n = *counts.begin();
+  std::map<int64_t, std::vector<const LoadedPart*>> by_index;
+  for (const LoadedPart& part : parts) by_index[part.file.index].push_back(&part);
+  std::vector<std::string> errors;
+  for (int64_t k = 1; k <= n; ++k) {
+    const auto it = by_index.find(k);
+    if (it == by_index.end()) {
+      errors.push_back(part_name(k, n) + " の部分ファイルがありません");
+      continue;
+    }
+    std::vector<std::string> names;
+    for (const LoadedPart* part : it->second) names.push_back(part->name());
+    if (names.size() > 1) errors.push_back(part_name(k, n) + " の部分ファイルが重複しています: " + joined(names, "、"));
+    for (const LoadedPart* part : it->second)
+      if (!part->file.finished)
+        errors.push_back(part_name(k, n) + " は探索が終わっていません: " + part->name() +
+                         "（その部分をもう一度実行して再開してください）");
+  }
+  if (!errors.empty()) refuse(errors);
+  return n;
+}
+
+// The part's solutions, each a real one, in its own unit of this part, in the one-thread order.
+std::vector<std::pair<int64_t, Solution>> part_solutions(const Problem& p, const LoadedPart& part,
+                                                         const std::vector<WorkUnit>& units) {
+  const PartFile& f = part.file;
+  const std::string what = "部分ファイル " + part.name();
+  if (f.total_units != int64_t(units.size()))
+    throw InputError(what + " の単位の数 " + std::to_string(f.total_units) + " がこの問題の " +
+                     std::to_string(units.size()) + " と違います（別の版の Quenlor で書かれたものかもしれません）");
+  if (int64_t(f.solutions.size()) > p.limit)
+    throw InputError(what + " の解が LIMIT より多くあります: " + std::to_string(f.solutions.size()));
+  std::vector<std::vector<std::string>> lines;
+  for (const PartSolution& s : f.solutions) lines.push_back(s.moves);
+  const std::vector<Solution> solutions = saved_solutions(lines, p, what + " ");
+  std::vector<std::pair<int64_t, Solution>> numbered;
+  for (std::size_t i = 0; i < solutions.size(); ++i) {
+    const int64_t unit = f.solutions[i].unit;
+    const bool ours = unit >= 1 && (unit - f.index) % f.count == 0 && unit_of(solutions[i], units) == unit;
+    if (!ours || (!numbered.empty() && unit < numbered.back().first))
+      throw InputError(what + " の solutions が正しくありません: 解 #" + std::to_string(i + 1) + " の単位番号 " +
+                       std::to_string(unit) + " が正しくありません");
+    numbered.emplace_back(unit, solutions[i]);
+  }
+  return numbered;
+}
+
+}  // namespace
+
+PartFile read_part_file(const std::filesystem::path& path) {
+  const std::string name = printable_text(path.filename().string());
+  std::string text;
+  try {
+    text = read_file_bytes(path);
+  } catch (const FileError& e) {
+    throw InputError("部分ファイル " + name + " を" + (e.opening ? "開けません" : "読めません") + "（" +
+                     system_reason(e.err) + "）");
+  }
+  try {
+    return parse_part_file(text);
+  } catch (const InputError& e) {
+    throw InputError("部分ファイル " + name + " が壊れています: " + e.what());
+  }
+}
+
+std::filesystem::path write_part_file(const Problem& p, const SearchResult& result, bool finished, double elapsed) {
+  PartFile f;
+  f.problem = problem_members(p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs, true);
+  f.index = p.part->index;
+  f.count = p.part->count;
+  f.finished = finished;
+  f.total_units = result.part.total_units;
+  f.completed_units = finished ? result.part.part_units : result.part.units_done;
+  for (std::size_t i = 0; i < result.solutions.size(); ++i) {
+    PartSolution s;
+    // A solution taken over from a part stopped before it listed its units has no number yet.
+    s.unit = i < result.part.solution_units.size() ? result.part.solution_units[i] : 0;
+    for (const shogi::Move m : result.solutions[i]) s.moves.push_back(shogi::to_usi(m));
+    f.solutions.push_back(std::move(s));
+  }
+  f.stats = result.stats;
+  f.elapsed_seconds = elapsed;
+  const std::filesystem::path path = part_path_for(p.problem_path, f.index, f.count);
+  replace_file_durably(path, part_file_text(f), "部分ファイル");
+  return path;
+}
+
+MergedParts merge_part_files(const Problem& p) {
+  const std::vector<std::filesystem::path> paths =
+      p.merge_files.empty() ? part_files_beside(p.problem_path) : p.merge_files;
+  if (paths.empty())
+    refuse({"部分ファイルがありません: " +
+            (p.problem_path.parent_path() / (problem_stem(p.problem_path) + "_part*of*.json")).string()});
+  const std::vector<LoadedPart> parts = load_parts(p, paths);
+  const int64_t n = check_split(parts);
+
+  SearchRequest request;
+  request.max_depth = p.max_depth;
+  request.fixed_rfs = p.fixed_rfs;
+  request.mode = SearchMode::COMPLETE;
+  request.stop = &console::interrupt_flag();
+  request.reporter = &log_reporter();
+  const std::vector<WorkUnit> units = complete_search_units(p.start, p.target, request);
+  MergedParts merged;
+  merged.count = n;
+  std::vector<std::pair<int64_t, Solution>> all;
+  std::vector<std::string> errors;
+  for (const LoadedPart& part : parts) {
+    try {
+      for (auto& numbered : part_solutions(p, part, units)) all.push_back(std::move(numbered));
+    } catch (const InputError& e) {
+      errors.push_back(e.what());
+    }
+    add_part_counts(merged.result.stats, part.file.stats);
+    merged.elapsed_seconds += part.file.elapsed_seconds;
+  }
+  if (!errors.empty()) refuse(errors);
+  // Each part's solutions are the first of its units; by unit number, the first LIMIT of all
+  // are the single run's. A part stopped at LIMIT lost only solutions that LIMIT of its own
+  // come before.
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [unit, solution] : all) {
+    if (int64_t(merged.result.solutions.size()) == p.limit) break;
+    merged.result.solutions.push_back(std::move(solution));
+  }
+  return merged;
+}
+
+}  // namespace quenlor

@@ -1,0 +1,153 @@
+#include "app/part_file.h"
+
+#include <regex>
+#include <utility>
+
+#include "app/config.h"
+#include "app/io_utils.h"
+#include "support/errors.h"
+#include "support/text_utils.h"
+
+namespace quenlor {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The counters by their names in the file; pruned_by_depth is an array of its own.
+constexpr std::pair<const char*, int64_t SearchStats::*> COUNTERS[] = {
+    {"threads", &SearchStats::threads},
+    {"total_nodes", &SearchStats::total_nodes},
+    {"pruned_need_moves", &SearchStats::pruned_need_moves},
+    {"pruned_diff_hand_s", &SearchStats::pruned_diff_hand_s},
+    {"pruned_diff_hand_g", &SearchStats::pruned_diff_hand_g},
+    {"tt_lookups", &SearchStats::tt_lookups},
+    {"tt_hits", &SearchStats::tt_hits},
+    {"tt_stores", &SearchStats::tt_stores},
+    {"tt_store_updates", &SearchStats::tt_store_updates},
+    {"tt_evictions", &SearchStats::tt_evictions},
+    {"tt_size", &SearchStats::tt_size},
+    {"tt_max_size", &SearchStats::tt_max_size},
+    {"cost_tt_lookups", &SearchStats::cost_tt_lookups},
+    {"cost_tt_hits", &SearchStats::cost_tt_hits},
+    {"cost_tt_size", &SearchStats::cost_tt_size},
+    {"cost_tt_max_size", &SearchStats::cost_tt_max_size},
+};
+
+const Json& member(const Json& object, const std::string& path, const char* key) {
+  const auto it = object.find(key);
+  if (it == object.end()) throw InputError(path + key + " がありません");
+  return *it;
+}
+
+const Json& object_member(const Json& object, const std::string& path, const char* key) {
+  const Json& v = member(object, path, key);
+  if (!v.is_object()) throw InputError(path + key + " がオブジェクトではありません");
+  return v;
+}
+
+const Json& array_member(const Json& object, const std::string& path, const char* key) {
+  const Json& v = member(object, path, key);
+  if (!v.is_array()) throw InputError(path + key + " が配列ではありません");
+  return v;
+}
+
+// A whole number of at least `least` that fits the program's counters.
+int64_t count_value(const Json& v, const std::string& name, int64_t least) {
+  const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(INT64_MAX) : v.is_number_integer();
+  if (!fits || v.get<int64_t>() < least)
+    throw InputError(name + " が " + std::to_string(least) + " 以上の整数ではありません: " + v.dump());
+  return v.get<int64_t>();
+}
+
+int64_t count_member(const Json& object, const std::string& path, const char* key, int64_t least) {
+  return count_value(member(object, path, key), path + key, least);
+}
+
+}  // namespace
+
+std::filesystem::path part_path_for(const std::filesystem::path& problem_path, int64_t index, int64_t count) {
+  return problem_path.parent_path() /
+         (problem_stem(problem_path) + "_part" + std::to_string(index) + "of" + std::to_string(count) + ".json");
+}
+
+bool is_part_file_name(const std::filesystem::path& problem_path, const std::string& name) {
+  const std::string stem = problem_stem(problem_path);
+  if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return false;
+  static const std::regex TAIL("_part[0-9]+of[0-9]+\\.json");
+  return std::regex_match(name.begin() + std::ptrdiff_t(stem.size()), name.end(), TAIL);
+}
+
+std::string part_file_text(const PartFile& part) {
+  Json solutions = Json::array();
+  for (const PartSolution& s : part.solutions) solutions.push_back({{"unit", s.unit}, {"moves", s.moves}});
+  Json stats = {{"elapsed_seconds", part.elapsed_seconds}};
+  for (const auto& [name, counter] : COUNTERS) stats[name] = part.stats.*counter;
+  stats["pruned_by_depth"] = part.stats.pruned_by_depth;
+  const Json document = {
+      {"version", config::VERSION},
+      {"problem", part.problem},
+      {"part", {{"index", part.index}, {"count", part.count}}},
+      {"progress",
+       {{"finished", part.finished}, {"units", part.total_units}, {"completed_units", part.completed_units}}},
+      {"solutions", std::move(solutions)},
+      {"statistics", std::move(stats)},
+  };
+  return document.dump(2);
+}
+
+PartFile parse_part_file(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") throw InputError("先頭にBOMがあります");
+  if (!is_valid_utf8(text)) throw InputError("UTF-8 ではありません");
+  Json document;
+  try {
+    document = Json::parse(text);
+  } catch (const Json::exception& e) {
+    // The reader quotes the text it stopped at: keep its message printable.
+    std::string why;
+    for (const unsigned char c : std::string(e.what())) why += c >= 0x20 && c < 0x7F ? char(c) : '?';
+    throw InputError("JSON として読めません: " + why);
+  }
+  if (!document.is_object()) throw InputError("JSON のオブジェクトではありません");
+
+  PartFile part;
+  part.problem = object_member(document, "", "problem");
+  const Json& place = object_member(document, "", "part");
+  part.count = count_member(place, "part.", "count", 1);
+  part.index = count_member(place, "part.", "index", 1);
+  if (part.index > part.count)
+    throw InputError("part.index が part.count を超えています: " + std::to_string(part.index) + "/" +
+                     std::to_string(part.count));
+
+  const Json& progress = object_member(document, "", "progress");
+  const Json& finished = member(progress, "progress.", "finished");
+  if (!finished.is_boolean())
+    throw InputError("progress.finished が true でも false でもありません: " + finished.dump());
+  part.finished = finished.get<bool>();
+  part.total_units = count_member(progress, "progress.", "units", 0);
+  part.completed_units = count_member(progress, "progress.", "completed_units", 0);
+
+  for (const Json& line : array_member(document, "", "solutions")) {
+    const std::string at = "solutions[" + std::to_string(part.solutions.size()) + "].";
+    if (!line.is_object()) throw InputError(at.substr(0, at.size() - 1) + " がオブジェクトではありません");
+    PartSolution s;
+    s.unit = count_member(line, at, "unit", 0);
+    for (const Json& usi : array_member(line, at, "moves")) {
+      if (!usi.is_string()) throw InputError(at + "moves の指し手が文字列ではありません: " + usi.dump());
+      s.moves.push_back(usi.get<std::string>());
+    }
+    part.solutions.push_back(std::move(s));
+  }
+
+  const Json& stats = object_member(document, "", "statistics");
+  const Json& elapsed = member(stats, "statistics.", "elapsed_seconds");
+  if (!elapsed.is_number() || elapsed.get<double>() < 0)
+    throw InputError("statistics.elapsed_seconds が 0 以上の数ではありません: " + elapsed.dump());
+  part.elapsed_seconds = elapsed.get<double>();
+  for (const auto& [name, counter] : COUNTERS) part.stats.*counter = count_member(stats, "statistics.", name, 0);
+  for (const Json& n : array_member(stats, "statistics.", "pruned_by_depth"))
+    part.stats.pruned_by_depth.push_back(count_value(n, "statistics.pruned_by_depth", 0));
+  return part;
+}
+
+}  // namespace quenlor

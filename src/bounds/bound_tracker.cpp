@@ -1,0 +1,184 @@
+#include "bounds/bound_tracker.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "board/board_utils.h"
+#include "bounds/bound_corrections.h"
+
+namespace quenlor {
+
+namespace {
+
+constexpr int PRO_PAWN = 9, HORSE = 13, DRAGON = 14;
+
+constexpr uint64_t bit(int entry) { return uint64_t(1) << entry; }
+
+// Calls f(entry) for each entry of the set, lowest first.
+template <typename F>
+void for_each_entry(uint64_t entries, F f) {
+  for (; entries; entries &= entries - 1) f(__builtin_ctzll(entries));
+}
+
+}  // namespace
+
+// The sums of one position of the line, in the form the corrections ask for.
+class BoundTracker::Sums {
+ public:
+  Sums(const BoundTracker& tracker, const State& st, const shogi::Position& pos)
+      : tracker_(tracker), st_(st), pos_(pos) {}
+
+  shogi::Bitboard untakeable() const { return st_.protected_sqs | tracker_.fixed_; }
+
+  int restricted(int side, KindSet drop_kinds) const {
+    int sum = 0;
+    for (int k = 1; k < KINDS; ++k) sum += drop_kinds & kind_bit(k) ? st_.min_sum[side][k] : st_.move_sum[side][k];
+    return sum;
+  }
+
+  int nifu(int side, shogi::Bitboard untakeable) const {
+    uint32_t promoted_files = 0;
+    for_each_entry(tracker_.nifu_entries_[side] & ~st_.in_place, [&](int i) {
+      const Entry& e = tracker_.entries_[std::size_t(i)];
+      if (e.make_cost < st_.move_cost[std::size_t(i)]) promoted_files |= 1u << sq_to_file_rank(e.sq).first;
+    });
+    if (!promoted_files) return 0;
+    return __builtin_popcount(promoted_files & pawn_files(pos_, side, untakeable));
+  }
+
+ private:
+  const BoundTracker& tracker_;
+  const State& st_;
+  const shogi::Position& pos_;
+};
+
+BoundTracker::BoundTracker(const shogi::Position& start, const shogi::Position& target, std::span<const int> fixed_rfs,
+                           const BoundRules& rules)
+    : target_(target), fixed_rfs_(fixed_rfs), rules_(rules) {
+  entry_at_.fill(-1);
+  for (const int rf : fixed_rfs) fixed_ |= shogi::Bitboard::square(file_rank_to_sq(rf / 10, rf % 10));
+  const ReachTables& tables = *rules.reach;
+  for (shogi::Bitboard squares = target.pieces(); squares;) {
+    const int sq = squares.pop_lsb();
+    const int p = target.piece_on(sq);
+    assert(entry_count_ < MAX_ENTRIES);
+    Entry& e = entries_[std::size_t(entry_count_)];
+    e.piece = p;
+    e.owner = *piece_owner(p);
+    e.kind = normalize_piece(p);
+    e.sq = sq;
+    e.make_cost = tables.make[p][sq];
+    if (is_promoted(p)) {
+      // Either the piece itself walks there, or its unpromoted form walks there and promotes.
+      const bool major = p % 16 == HORSE || p % 16 == DRAGON;
+      e.candidates[0] = p;
+      e.candidates[1] = unpromote(p);
+      for (int c = 0; c < 2; ++c)
+        e.costs[c] = major ? tables.major[e.candidates[c]][sq] : tables.minor[e.candidates[c]][sq];
+      // A proof needs the drop from another file to cost more, which the true counts decide.
+      if (p % 16 == PRO_PAWN && !(rules.proven && tables.make_off_file[p][sq] <= e.make_cost))
+        nifu_entries_[std::size_t(e.owner)] |= bit(entry_count_);
+    } else {
+      e.candidates[0] = p;
+      e.candidates[1] = 0;
+      e.costs[0] = tables.unprom[p][sq];
+      e.costs[1] = nullptr;
+    }
+    for (const int c : e.candidates)
+      if (c) users_[std::size_t(c)] |= bit(entry_count_);
+    entry_at_[std::size_t(sq)] = int8_t(entry_count_);
+    ++entry_count_;
+  }
+
+  states_.resize(1);
+  State& st = states_[0];
+  for (int i = 0; i < entry_count_; ++i) {
+    const Entry& e = entries_[std::size_t(i)];
+    st.move_cost[std::size_t(i)] = uint8_t(least_move_cost(start, e));
+    count(st, i, 1);
+    set_in_place(st, i, start.piece_on(e.sq) == e.piece);
+  }
+}
+
+int BoundTracker::least_move_cost(const shogi::Position& pos, const Entry& e) const {
+  int best = UNREACHABLE;  // the tables' ABSENT (255) never wins
+  for (int c = 0; c < 2 && e.candidates[c]; ++c) {
+    const int code = e.candidates[c];
+    for (shogi::Bitboard from = pos.pieces(shogi::color_of(code), shogi::kind_of(code)); from;)
+      best = std::min<int>(best, e.costs[c][from.pop_lsb()]);
+  }
+  return best;
+}
+
+void BoundTracker::count(State& st, int i, int sign) const {
+  const Entry& e = entries_[std::size_t(i)];
+  const int move = st.move_cost[std::size_t(i)];
+  const int least = std::min(e.make_cost, move);
+  st.min_sum[std::size_t(e.owner)][std::size_t(e.kind)] += int16_t(sign * least);
+  st.move_sum[std::size_t(e.owner)][std::size_t(e.kind)] += int16_t(sign * move);
+  st.plain[std::size_t(e.owner)] += int16_t(sign * least);
+}
+
+void BoundTracker::set_move_cost(State& st, int i, int cost) const {
+  if (cost == st.move_cost[std::size_t(i)]) return;
+  const bool counted = !(st.in_place & bit(i));
+  if (counted) count(st, i, -1);
+  st.move_cost[std::size_t(i)] = uint8_t(cost);
+  if (counted) count(st, i, 1);
+}
+
+void BoundTracker::set_in_place(State& st, int i, bool in_place) const {
+  if (bool(st.in_place & bit(i)) == in_place) return;
+  const shogi::Bitboard square = shogi::Bitboard::square(entries_[std::size_t(i)].sq);
+  if (in_place) {
+    count(st, i, -1);
+    st.in_place |= bit(i);
+    st.protected_sqs |= square;
+  } else {
+    st.in_place &= ~bit(i);
+    st.protected_sqs &= ~square;
+    count(st, i, 1);
+  }
+}
+
+void BoundTracker::made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
+  const std::size_t at = std::size_t(d) + 1;
+  if (states_.size() <= at) states_.resize(at + 1);
+  State& st = states_[at];
+  st = states_[at - 1];
+  top_ = d + 1;
+
+  // The codes that left a square (the moving piece, a captured one) and the one that arrived.
+  const int to = m.to(), arrived = m.piece_after();
+  int left_code[2], left_sq[2], lefts = 0;
+  if (!m.is_drop()) left_code[lefts] = m.piece(), left_sq[lefts++] = m.from();
+  if (undo.captured != shogi::EMPTY) left_code[lefts] = undo.captured, left_sq[lefts++] = to;
+
+  // A least cost may rise only where the square that left was a least one: count those again
+  // on the new position. Elsewhere an arrival can only lower it.
+  uint64_t recount = 0;
+  for (int i = 0; i < lefts; ++i)
+    for_each_entry(users_[std::size_t(left_code[i])], [&](int e) {
+      if (costs_of(e, left_code[i])[left_sq[i]] <= st.move_cost[std::size_t(e)]) recount |= bit(e);
+    });
+  for_each_entry(users_[std::size_t(arrived)] & ~recount, [&](int e) {
+    const int cost = costs_of(e, arrived)[to];
+    if (cost < st.move_cost[std::size_t(e)]) set_move_cost(st, e, cost);
+  });
+  for_each_entry(recount, [&](int e) { set_move_cost(st, e, least_move_cost(child, entries_[std::size_t(e)])); });
+
+  if (!m.is_drop() && entry_at_[std::size_t(m.from())] >= 0) set_in_place(st, entry_at_[std::size_t(m.from())], false);
+  if (entry_at_[std::size_t(to)] >= 0) {
+    const int e = entry_at_[std::size_t(to)];
+    set_in_place(st, e, arrived == entries_[std::size_t(e)].piece);
+  }
+}
+
+CostPair BoundTracker::need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const {
+  const State& st = states_[std::size_t(top_)];
+  const CostPair need = correct_plain_sums(child, st.plain[0], st.plain[1], avail_s, avail_g, Sums(*this, st, child));
+  assert(need == corrected_need_moves_count(child, target_, avail_s, avail_g, fixed_rfs_, rules_));
+  return need;
+}
+
+}  // namespace quenlor

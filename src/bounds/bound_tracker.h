@@ -1,0 +1,90 @@
+#pragma once
+// The side bounds of corrected_need_moves_count, kept up to date move by move along the
+// search's current line instead of rebuilt at every node.
+//
+// A move changes the piece codes of at most two squares, so of the target's squares only those
+// whose own code changed, or one of whose candidate codes (the codes that can become the
+// target's piece there) gained or lost a square, can change their costs. The tracker keeps, for
+// each position of the line, each target square's least move cost and whether it already holds
+// its piece, and each side's sums by piece kind, from which the plain and the restricted sums
+// follow in a few additions. Serves any reach tables (BoundRules), and gives exactly what the
+// from-scratch function gives, which debug builds check at every call.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "bounds/cost_calc.h"
+#include "shogi/bitboard.h"
+#include "shogi/move.h"
+#include "shogi/position.h"
+
+namespace quenlor {
+
+class BoundTracker {
+ public:
+  // Tracks from `start`, the line's position of depth 0.
+  BoundTracker(const shogi::Position& start, const shogi::Position& target, std::span<const int> fixed_rfs,
+               const BoundRules& rules);
+
+  // Move m, with its undo record, was made from the line's position of depth d; `child` is the
+  // position after it, which becomes the line's position of depth d + 1.
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d);
+
+  // corrected_need_moves_count of the position given by the last `made` (`child`).
+  CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const;
+
+ private:
+  static constexpr int MAX_ENTRIES = 40;  // no position holds more pieces on the board
+  static constexpr int KINDS = 9;         // normalize_piece codes 1..8
+
+  // A target square, and what does not change during the search.
+  struct Entry {
+    int piece;
+    int owner;
+    int kind;
+    int sq;
+    int make_cost;
+    int candidates[2];        // codes whose pieces can stand there in the target's form; 0: none
+    const uint8_t* costs[2];  // by source square, for each candidate
+  };
+
+  // What the tracker knows of one position of the line.
+  struct State {
+    std::array<uint8_t, MAX_ENTRIES> move_cost;  // least over the candidates' squares (UNREACHABLE: none)
+    uint64_t in_place = 0;                       // entries whose square holds their piece
+    shogi::Bitboard protected_sqs;               // their squares
+    // Over the entries not in place, by owner and kind: min(make, move), and move alone.
+    std::array<std::array<int16_t, KINDS>, 2> min_sum{};
+    std::array<std::array<int16_t, KINDS>, 2> move_sum{};
+    std::array<int16_t, 2> plain{};
+  };
+
+  class Sums;
+
+  int least_move_cost(const shogi::Position& pos, const Entry& e) const;
+  const uint8_t* costs_of(int entry, int code) const {
+    const Entry& e = entries_[std::size_t(entry)];
+    return e.costs[e.candidates[0] == code ? 0 : 1];
+  }
+  // Adds (sign 1) or takes away (-1) the entry's share of its owner's sums.
+  void count(State& st, int i, int sign) const;
+  // Change an entry and its share of the sums together.
+  void set_move_cost(State& st, int i, int cost) const;
+  void set_in_place(State& st, int i, bool in_place) const;
+
+  const shogi::Position& target_;
+  std::span<const int> fixed_rfs_;
+  BoundRules rules_;
+  shogi::Bitboard fixed_;
+  std::array<Entry, MAX_ENTRIES> entries_;
+  int entry_count_ = 0;
+  std::array<int8_t, shogi::SQ_NB> entry_at_;      // the entry of a target square, or -1
+  std::array<uint64_t, shogi::PIECE_NB> users_{};  // entries having the code as a candidate
+  std::array<uint64_t, 2> nifu_entries_{};         // promoted pawns whose drop the two-pawn rule can bar
+  std::vector<State> states_;                      // by depth along the line
+  int64_t top_ = 0;                                // depth of the last position given
+};
+
+}  // namespace quenlor

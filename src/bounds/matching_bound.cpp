@@ -1,0 +1,156 @@
+#include "bounds/matching_bound.h"
+
+#include <algorithm>
+#include <array>
+
+#include "board/board_utils.h"
+#include "bounds/source_matching.h"
+
+namespace quenlor {
+
+namespace {
+
+using shogi::Bitboard;
+using shogi::Color;
+using shogi::PieceKind;
+
+constexpr int FORBIDDEN = SourceMatching::FORBIDDEN;
+// Drops of one side are at most the pieces that can be in its hand: 38 besides the kings.
+constexpr int MAX_DROPS = 48;
+
+Bitboard pieces_of_kind(const shogi::Position& pos, Color c, PieceKind k) {
+  Bitboard b = pos.pieces(c, k);
+  if (shogi::can_promote_kind(k)) b |= pos.pieces(c, shogi::promote_kind(k));
+  return b;
+}
+
+// Squares holding the same piece in both positions.
+Bitboard in_place_squares(const shogi::Position& pos, const shogi::Position& target) {
+  Bitboard same;
+  for (int c = 0; c < shogi::COLOR_NB; ++c)
+    for (int k = shogi::PAWN; k < shogi::KIND_NB; ++k)
+      same |= pos.pieces(Color(c), PieceKind(k)) & target.pieces(Color(c), PieceKind(k));
+  return same;
+}
+
+// Least moves of the piece `from` on its square to stand on dst as `to`, with no piece taken
+// and nothing dropped, on an empty board; FORBIDDEN when it never can.
+int reach_cost(const ReachTables& reach, int from, int from_sq, int to, int dst) {
+  const PieceKind k = shogi::kind_of(to);
+  uint8_t v;
+  if (k == shogi::HORSE || k == shogi::DRAGON)
+    v = reach.major[from][dst][from_sq];
+  else if (shogi::is_promoted_kind(k))
+    v = reach.minor[from][dst][from_sq];
+  else
+    v = from == to ? reach.unprom[from][dst][from_sq] : ABSENT;  // no piece unpromotes on the board
+  return v >= UNREACHABLE ? FORBIDDEN : v;
+}
+
+}  // namespace
+
+MatchingBound::MatchingBound(const shogi::Position& target, std::span<const int> fixed_rfs, const ReachTables& reach)
+    : target_(target), reach_(reach) {
+  for (const int rf : fixed_rfs) fixed_ |= Bitboard::square(file_rank_to_sq(rf / 10, rf % 10));
+  for (int c = 0; c < shogi::COLOR_NB; ++c)
+    for (int k = shogi::PAWN; k <= shogi::KING; ++k) {
+      target_squares_[c][k] = pieces_of_kind(target, Color(c), PieceKind(k));
+      target_board_[c][k] = target_squares_[c][k].count();
+    }
+}
+
+int MatchingBound::need(const shogi::Position& pos, Color side) const {
+  const Color other = shogi::opposite(side);
+  const Bitboard in_place = in_place_squares(pos, target_);
+  // Nothing moves onto a fixed square or off it: one that does not hold its target piece
+  // never will.
+  if ((target_.pieces() ^ pos.pieces()) & fixed_ || (fixed_ & pos.pieces() & ~in_place)) return INF;
+
+  // least_board[d]: the least counted board moves of the kinds so far with d drops of theirs,
+  // on top of `base_drops`, the drops of the kinds with no target square to fill.
+  std::array<int, MAX_DROPS + 1> least_board, next;
+  least_board[0] = 0;
+  int max_drops = 0, base_drops = 0;
+  int hand_gain = 0;  // captures minus drops over all kinds: what the hand must gain
+  SourceMatching matching;
+
+  for (int k = shogi::PAWN; k <= shogi::KING; ++k) {
+    const PieceKind kind = PieceKind(k);
+    const Bitboard targets = target_squares_[side][k] & ~in_place;
+    const Bitboard own = pieces_of_kind(pos, side, kind);
+
+    // Drops of this kind forced by the counts alone (see the header): the board must gain
+    // what the target holds more, the hand must lose what it holds too many, and what the
+    // opponent's board holds too many must be taken and so join the hand.
+    int forced = 0;
+    if (kind != shogi::KING) {
+      const shogi::HandKind hk = shogi::hand_kind_of(kind);
+      const int hand = pos.hand_count(side, hk), target_hand = target_.hand_count(side, hk);
+      const int other_surplus = pieces_of_kind(pos, other, kind).count() - target_board_[other][k];
+      forced =
+          std::max({0, target_board_[side][k] - own.count(), hand - target_hand, other_surplus - target_hand + hand});
+      hand_gain += target_hand - hand;
+    }
+    if (!targets) {
+      base_drops += forced;
+      continue;
+    }
+
+    // Cost matrix: a row per target square; a column per source piece (reach), then up to n
+    // columns that stand for a drop (make: the moves after the drop; the drop itself is
+    // counted in the drops).
+    const Bitboard sources = own & ~in_place & ~fixed_;
+    const int n = targets.count(), m = sources.count();
+    int row = 0;
+    for (Bitboard t = targets; t; ++row) {
+      const int dst = t.pop_lsb();
+      const int to = target_.piece_on(dst);
+      int col = 0;
+      for (Bitboard s = sources; s; ++col) {
+        const int src = s.pop_lsb();
+        matching.set(row, col, reach_cost(reach_, pos.piece_on(src), src, to, dst));
+      }
+      const int make = reach_.make[to][dst];
+      for (int j = 0; j < n; ++j) matching.set(row, m + j, make >= UNREACHABLE ? FORBIDDEN : make - 1);
+    }
+    // One target square: its cheapest source, or a drop.
+    auto least_board_moves = [&](int d) {
+      if (n > 1) return matching.solve(n, m + d);
+      int best = d > 0 ? matching.get(0, m) : FORBIDDEN;
+      for (int col = 0; col < m; ++col) best = std::min(best, matching.get(0, col));
+      return best;
+    };
+
+    // The choices for this kind: at most d make-type targets, d from the fewest the sources
+    // allow. Fewer than `forced` make-type targets save no drop, so d below min(n, forced) is
+    // never better. The least board moves fall with d, and convexly (the cost of a min-cost
+    // flow in the capacity of one arc, the drop columns): once a further drop column saves
+    // nothing, none after it does, and a larger d only adds drops.
+    const int widest = std::min(MAX_DROPS, max_drops + std::max(n, forced));
+    std::fill_n(next.begin(), widest + 1, FORBIDDEN);
+    int last_board = FORBIDDEN;
+    for (int d = std::max(n - m, std::min(n, forced)); d <= n; ++d) {
+      const int board = least_board_moves(d);
+      if (board >= FORBIDDEN) continue;
+      if (board == last_board) break;
+      last_board = board;
+      const int drops = std::max(d, forced);
+      for (int before = 0; before <= max_drops && before + drops <= MAX_DROPS; ++before)
+        if (least_board[before] < FORBIDDEN)
+          next[before + drops] = std::min(next[before + drops], least_board[before] + board);
+    }
+    if (last_board == FORBIDDEN) return INF;  // some target square has no way to be filled
+    std::copy_n(next.begin(), widest + 1, least_board.begin());
+    max_drops = widest;
+  }
+
+  int best = INF;
+  for (int d = 0; d <= max_drops; ++d) {
+    if (least_board[d] >= FORBIDDEN) continue;
+    const int drops = base_drops + d, captures = drops + hand_gain;
+    best = std::min(best, drops + std::max(least_board[d], captures));
+  }
+  return best;
+}
+
+}  // namespace quenlor

@@ -1,9 +1,0 @@
-#include "complete_cuts.h"
-
-#include "reach_tables.h"
-
-namespace quenlor {
-
-BoundRules complete_bound_rules() { return {&exact_reach_tables(), true}; }
-
-}  // namespace quenlor

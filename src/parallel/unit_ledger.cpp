@@ -1,0 +1,303 @@
+#include "parallel/unit_ledger.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+
+namespace quenlor {
+
+namespace {
+
+// A unit that has walked this many nodes (one showing of its walker's count) is worth asking
+// for a part rather than walking ahead of it: under LIMIT the work that comes first is the work
+// most likely needed, and a walker that went ahead could not come back before its unit ends.
+constexpr int64_t SPLIT_AGE = 1024;
+// A first move's share of the work, divided among its units and halved at each split: exact
+// in sums, so a finished search shows 100 %.
+constexpr uint64_t FIRST_MOVE_SHARE = uint64_t(1) << 40;
+// How long a waiting walker sleeps before it looks again (an answer or a new unit wakes it).
+constexpr auto WAIT = std::chrono::milliseconds(1);
+
+}  // namespace
+
+UnitLedger::UnitLedger(int64_t first_move, int64_t end_first_move, int64_t needed, int walkers,
+                       const std::atomic<bool>& stop)
+    : needed_(std::max<int64_t>(needed, 1)),
+      first_move_(first_move),
+      end_first_move_(std::max(first_move, end_first_move)),
+      next_to_list_(first_move),
+      end_to_list_(end_first_move_),
+      listed_(std::size_t(end_first_move_ - first_move)),
+      walkers_(std::size_t(walkers)),
+      slots_(new Slot[std::size_t(walkers)]),
+      stop_(stop) {
+  total_ = FIRST_MOVE_SHARE * listed_.size();
+}
+
+bool UnitLedger::stopped() const { return abandoned_ || stop_.load(std::memory_order_relaxed); }
+
+bool UnitLedger::work_left() const { return !pending_.empty() || next_to_list_ < end_to_list_; }
+
+int64_t UnitLedger::first_unlisted() const {
+  const auto it = std::find(listed_.begin(), listed_.end(), false);
+  return first_move_ + int64_t(it - listed_.begin());
+}
+
+int UnitLedger::walker_to_ask(int asker) const {
+  int best = -1;
+  for (int w = 0; w < int(walkers_.size()); ++w) {
+    const Walker& other = walkers_[std::size_t(w)];
+    const Slot& s = slots_[std::size_t(w)];
+    if (w == asker || !other.running || other.asked_by >= 0) continue;
+    if (s.requests.load(std::memory_order_relaxed) & STOP) continue;
+    const int64_t nodes = s.nodes.load(std::memory_order_relaxed);
+    if (nodes == other.declined_at) continue;  // nothing to give last time, and no step since
+    if (work_left() && nodes - other.started_at < SPLIT_AGE) continue;
+    if (best < 0 || other.unit->first < walkers_[std::size_t(best)].unit->first) best = w;
+  }
+  return best;
+}
+
+void UnitLedger::take(int walker, Units::iterator unit) {
+  Walker& me = walkers_[std::size_t(walker)];
+  unit->second.state = State::RUNNING;
+  me.unit = unit;
+  me.running = true;
+  me.started_at = slots_[std::size_t(walker)].nodes.load(std::memory_order_relaxed);
+  me.declined_at = -1;
+  slots_[std::size_t(walker)].requests.store(0, std::memory_order_relaxed);
+}
+
+UnitLedger::Task UnitLedger::next_task(int walker) {
+  std::unique_lock lock(mutex_);
+  Walker& me = walkers_[std::size_t(walker)];
+  for (;;) {
+    if (stopped()) {
+      if (me.waiting_on >= 0) walkers_[std::size_t(me.waiting_on)].asked_by = -1;
+      me.waiting_on = -1;
+      return {};
+    }
+    if (me.handed) {
+      me.handed = false;
+      return {Task::WALK, me.unit->second.unit, 0};
+    }
+    if (me.waiting_on < 0) {
+      const int donor = walker_to_ask(walker);
+      if (donor >= 0) {
+        walkers_[std::size_t(donor)].asked_by = walker;
+        me.waiting_on = donor;
+        slots_[std::size_t(donor)].requests.fetch_or(work_left() ? SPLIT : SPLIT_ANY, std::memory_order_relaxed);
+      } else if (!pending_.empty()) {
+        const auto it = units_.find(*pending_.begin());
+        pending_.erase(pending_.begin());
+        take(walker, it);
+        return {Task::WALK, it->second.unit, 0};
+      } else if (next_to_list_ < end_to_list_) {
+        ++listing_;
+        return {Task::LIST, {}, next_to_list_++};
+      } else if (listing_ == 0 &&
+                 std::none_of(walkers_.begin(), walkers_.end(), [](const Walker& w) { return w.running; })) {
+        return {};
+      }
+    }
+    changed_.wait_for(lock, WAIT);
+  }
+}
+
+void UnitLedger::add_units(int64_t first_move, std::vector<WorkUnit> units) {
+  std::lock_guard lock(mutex_);
+  --listing_;
+  listed_[std::size_t(first_move - first_move_)] = true;
+  if (units.empty()) done_ += FIRST_MOVE_SHARE;  // every move pruned: nothing to search
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    // The first unit takes what does not divide evenly.
+    const uint64_t share = FIRST_MOVE_SHARE / units.size() + (i == 0 ? FIRST_MOVE_SHARE % units.size() : 0);
+    const bool needed = !cutoff_ || units[i].key <= *cutoff_;
+    if (needed) pending_.insert(units[i].key);
+    UnitKey key = units[i].key;
+    units_.emplace(std::move(key), Record{std::move(units[i]), needed ? State::PENDING : State::DROPPED, share, {}});
+  }
+  changed_.notify_all();
+}
+
+void UnitLedger::add_listed_units(std::vector<WorkUnit> units) {
+  std::vector<std::vector<WorkUnit>> by_first_move(listed_.size());
+  for (WorkUnit& unit : units) by_first_move[std::size_t(unit.first_move() - first_move_)].push_back(std::move(unit));
+  {
+    std::lock_guard lock(mutex_);
+    listing_ += int(by_first_move.size());
+    next_to_list_ = end_to_list_;
+  }
+  for (std::size_t i = 0; i < by_first_move.size(); ++i)
+    add_units(first_move_ + int64_t(i), std::move(by_first_move[i]));
+}
+
+void UnitLedger::answer(int donor, std::optional<Units::iterator> tail) {
+  Walker& d = walkers_[std::size_t(donor)];
+  const int asker = d.asked_by;
+  d.asked_by = -1;
+  if (asker < 0) {
+    if (tail) pending_.insert((*tail)->first);
+  } else {
+    walkers_[std::size_t(asker)].waiting_on = -1;
+    if (tail) {
+      take(asker, *tail);
+      walkers_[std::size_t(asker)].handed = true;
+    }
+  }
+  changed_.notify_all();
+}
+
+void UnitLedger::hand_over(int walker, std::vector<WorkUnit> tails) {
+  std::lock_guard lock(mutex_);
+  Walker& me = walkers_[std::size_t(walker)];
+  Slot& s = slots_[std::size_t(walker)];
+  s.requests.fetch_and(~(SPLIT | SPLIT_ANY), std::memory_order_relaxed);
+  if (tails.empty()) me.declined_at = s.nodes.load(std::memory_order_relaxed);
+  // The walker's share is divided evenly with its tails.
+  Record& from = me.unit->second;
+  const uint64_t part = from.share / (tails.size() + 1);
+  from.share -= part * tails.size();
+  std::optional<Units::iterator> first;
+  for (WorkUnit& tail : tails) {
+    // Past the unit that completes LIMIT, a part is not needed.
+    const bool needed = !cutoff_ || tail.key <= *cutoff_;
+    UnitKey key = tail.key;
+    const auto it =
+        units_.emplace(std::move(key), Record{std::move(tail), needed ? State::PENDING : State::DROPPED, part, {}})
+            .first;
+    if (!needed) continue;
+    if (first)
+      pending_.insert(it->first);
+    else
+      first = it;
+  }
+  answer(walker, first);
+}
+
+void UnitLedger::finish(int walker, bool whole) {
+  std::lock_guard lock(mutex_);
+  Walker& me = walkers_[std::size_t(walker)];
+  Record& r = me.unit->second;
+  if (whole) {
+    r.state = State::WHOLE;
+    done_ += r.share;
+  } else if (!abandoned_) {
+    // Only STOP ends a walk early, and it is sent to units from the cutoff on.
+    assert(cutoff_ && r.unit.key >= *cutoff_);
+    r.state = r.unit.key == *cutoff_ ? State::ENOUGH : State::DROPPED;
+    if (r.state == State::ENOUGH) done_ += r.share;
+  }
+  me.running = false;
+  slots_[std::size_t(walker)].requests.store(0, std::memory_order_relaxed);
+  if (me.asked_by >= 0) answer(walker, std::nullopt);
+  changed_.notify_all();
+}
+
+void UnitLedger::abandon() {
+  std::lock_guard lock(mutex_);
+  abandoned_ = true;
+  for (std::size_t w = 0; w < walkers_.size(); ++w) slots_[w].requests.fetch_or(STOP, std::memory_order_relaxed);
+  changed_.notify_all();
+}
+
+void UnitLedger::add_solution(int walker, Solution solution) {
+  std::lock_guard lock(mutex_);
+  Record& r = walkers_[std::size_t(walker)].unit->second;
+  if (cutoff_ && r.unit.key > *cutoff_) return;
+  r.solutions.push_back(std::move(solution));
+  with_solutions_.insert(r.unit.key);
+  update_cutoff();
+}
+
+// The first unit through which the solutions, in order, reach `needed`. Counts only grow, so
+// it only moves nearer the start.
+void UnitLedger::update_cutoff() {
+  int64_t sum = 0;
+  for (const UnitKey& key : with_solutions_) {
+    sum += int64_t(units_.at(key).solutions.size());
+    if (sum < needed_) continue;
+    if (cutoff_ && key >= *cutoff_) return;
+    cutoff_ = key;
+    end_to_list_ = std::min(end_to_list_, int64_t(key.front()) + 1);
+    for (auto it = pending_.upper_bound(key); it != pending_.end(); it = pending_.erase(it))
+      units_.at(*it).state = State::DROPPED;
+    for (std::size_t w = 0; w < walkers_.size(); ++w)
+      if (walkers_[w].running && walkers_[w].unit->first >= key)
+        slots_[w].requests.fetch_or(STOP, std::memory_order_relaxed);
+    changed_.notify_all();
+    return;
+  }
+}
+
+bool UnitLedger::counts(const Units::const_iterator& it) const { return !cutoff_ || it->first <= *cutoff_; }
+
+double UnitLedger::done_share() const {
+  std::lock_guard lock(mutex_);
+  return total_ == 0 ? 1.0 : double(done_) / double(total_);
+}
+
+int64_t UnitLedger::found() const {
+  std::lock_guard lock(mutex_);
+  int64_t n = 0;
+  for (const UnitKey& key : with_solutions_)
+    if (!cutoff_ || key <= *cutoff_) n += int64_t(units_.at(key).solutions.size());
+  return std::min(n, needed_);
+}
+
+bool UnitLedger::settled() const {
+  std::lock_guard lock(mutex_);
+  if (first_unlisted() < end_to_list_) return false;
+  for (auto it = units_.begin(); it != units_.end() && counts(it); ++it)
+    if (it->second.state != State::WHOLE && it->second.state != State::ENOUGH) return false;
+  return true;
+}
+
+std::vector<Solution> UnitLedger::solutions() const {
+  std::lock_guard lock(mutex_);
+  return solutions_held();
+}
+
+int64_t UnitLedger::first_unsearched_first_move() const {
+  std::lock_guard lock(mutex_);
+  return first_unsearched_first_move_held();
+}
+
+std::optional<UnitKey> UnitLedger::first_unsearched_unit() const {
+  std::lock_guard lock(mutex_);
+  return first_unsearched_unit_held();
+}
+
+UnitLedger::Snapshot UnitLedger::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return {solutions_held(), first_unsearched_first_move_held(), first_unsearched_unit_held()};
+}
+
+std::vector<Solution> UnitLedger::solutions_held() const {
+  std::vector<Solution> found;
+  for (auto it = units_.begin(); it != units_.end() && counts(it); ++it)
+    for (const Solution& s : it->second.solutions) {
+      if (int64_t(found.size()) == needed_) return found;
+      found.push_back(s);
+    }
+  return found;
+}
+
+int64_t UnitLedger::first_unsearched_first_move_held() const {
+  int64_t first = first_unlisted();
+  for (const auto& [key, r] : units_) {
+    if (r.state != State::WHOLE) {
+      first = std::min(first, r.unit.first_move());
+      break;
+    }
+  }
+  return first;
+}
+
+std::optional<UnitKey> UnitLedger::first_unsearched_unit_held() const {
+  for (const auto& [key, r] : units_)
+    if (r.state != State::WHOLE) return key;
+  return std::nullopt;
+}
+
+}  // namespace quenlor

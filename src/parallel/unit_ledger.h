@@ -1,0 +1,151 @@
+#pragma once
+// The complete search's shared record of its work units: it has the walkers list the units of
+// each first move in turn, hands the units out, has a running unit split when a walker would
+// otherwise wait or walk far ahead, and keeps the solutions each unit found. Solutions count in
+// the one-thread order (by unit key, then in the order the unit's walk found them), so LIMIT
+// keeps the one-thread search's first solutions whatever the threads' timing: once the units up
+// to some unit hold enough, the units after it cannot change the answer; they are dropped, and
+// the walkers on them stopped.
+//
+// A walker polls its slot on every step: one relaxed load of a word on a cache line of its
+// own. Everything else takes the lock, once per unit, split or solution.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "parallel/work_units.h"
+#include "walk/search_types.h"
+
+namespace quenlor {
+
+class UnitLedger {
+ public:
+  // Requests a walker finds in its slot.
+  static constexpr uint32_t STOP = 1;       // end the unit's walk: LIMIT is met, or not needed
+  static constexpr uint32_t SPLIT = 2;      // hand over a part of the unit with some depth left
+  static constexpr uint32_t SPLIT_ANY = 4;  // hand over any part of it: no other work is left
+
+  struct alignas(64) Slot {
+    std::atomic<uint32_t> requests{0};
+    std::atomic<int64_t> nodes{0};  // the walker's node count, shown every so often
+  };
+
+  // What a walker is to do next.
+  struct Task {
+    enum Kind { WALK, LIST, END } kind = END;
+    WorkUnit unit;           // WALK: the unit to walk
+    int64_t first_move = 0;  // LIST: list this first move's units (add_units)
+  };
+
+  // The first moves [first_move, end_first_move) are to be searched; `needed` is the number of
+  // new solutions after which the search is over (LIMIT less the previous ones).
+  // `stop`, raised from outside, ends the search as an interruption.
+  UnitLedger(int64_t first_move, int64_t end_first_move, int64_t needed, int walkers,
+             const std::atomic<bool>& stop = never_stop);
+
+  Slot& slot(int walker) { return slots_[std::size_t(walker)]; }
+
+  // The next task for `walker`: a part split off a running unit, the next listed unit, or the
+  // next first move to list. Waits while others still walk; END once the answer is known, the
+  // interrupt key was pressed or the search was abandoned.
+  Task next_task(int walker);
+  // The units of a first move that a LIST task gave (none when all its moves are pruned).
+  void add_units(int64_t first_move, std::vector<WorkUnit> units);
+  // Every unit to walk, listed before the walkers start (a part of a split search): no first
+  // move is left to list.
+  void add_listed_units(std::vector<WorkUnit> units);
+  // A new solution of the walker's unit, in its walk's order.
+  void add_solution(int walker, Solution solution);
+  // The walker's answer to SPLIT: the parts split off its unit, in key order (split_unit),
+  // none when it had nothing left to give. The first goes to the walker that asked.
+  void hand_over(int walker, std::vector<WorkUnit> tails);
+  // The walker's unit ended: searched whole, or stopped on STOP.
+  void finish(int walker, bool whole);
+  // Stops every walker and hands out nothing more.
+  void abandon();
+
+  // Finished work as a share of all: each first move counts alike, split among its units
+  // (a split halves a unit's share); 1 when there were no first moves.
+  double done_share() const;
+  // New solutions found so far that may count, at most `needed`.
+  int64_t found() const;
+  // Every unit that can matter is finished: the answer is known.
+  bool settled() const;
+  // The solutions found so far that may count, in the one-thread order, at most `needed`: the
+  // answer once settled. After an interrupt, those past the first unit not finished may have
+  // others before them that are not found yet; a resumed search meets them again in place.
+  std::vector<Solution> solutions() const;
+  // The first first move whose subtree was not searched to its end; the end when none.
+  int64_t first_unsearched_first_move() const;
+  // The key of the first listed unit not searched to its end; nothing when there is none.
+  std::optional<UnitKey> first_unsearched_unit() const;
+
+  // The three above at one instant, for a checkpoint while the walkers go on: the lock is held
+  // only while the solutions are copied.
+  struct Snapshot {
+    std::vector<Solution> solutions;
+    int64_t first_unsearched_first_move = 0;
+    std::optional<UnitKey> first_unsearched_unit;
+  };
+  Snapshot snapshot() const;
+
+ private:
+  enum class State { PENDING, RUNNING, WHOLE, ENOUGH, DROPPED };
+  struct Record {
+    WorkUnit unit;
+    State state = State::PENDING;
+    uint64_t share = 0;  // of the whole search's work, in units of UnitLedger::total_
+    std::vector<Solution> solutions;
+  };
+  using Units = std::map<UnitKey, Record>;
+  struct Walker {
+    Units::iterator unit;
+    bool running = false;
+    int64_t started_at = 0;    // its node count when the unit began
+    int64_t declined_at = -1;  // its node count when it last had nothing to hand over
+    int asked_by = -1;         // the walker waiting for its tail
+    int waiting_on = -1;       // the walker asked for a tail
+    bool handed = false;       // a tail was handed to it
+  };
+
+  bool stopped() const;
+  bool work_left() const;
+  int64_t first_unlisted() const;
+  int walker_to_ask(int asker) const;
+  void take(int walker, Units::iterator unit);
+  void answer(int donor, std::optional<Units::iterator> tail);
+  bool counts(const Units::const_iterator& it) const;
+  void update_cutoff();
+  std::vector<Solution> solutions_held() const;
+  int64_t first_unsearched_first_move_held() const;
+  std::optional<UnitKey> first_unsearched_unit_held() const;
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  const int64_t needed_;
+  Units units_;
+  std::set<UnitKey> pending_;
+  std::set<UnitKey> with_solutions_;
+  std::optional<UnitKey> cutoff_;  // the unit that completes LIMIT
+  const int64_t first_move_;
+  const int64_t end_first_move_;
+  int64_t next_to_list_;      // the next first move to list
+  int64_t end_to_list_;       // first moves from here on are not needed
+  std::vector<bool> listed_;  // by first move, from first_move_
+  int listing_ = 0;           // walkers listing a first move's units
+  std::vector<Walker> walkers_;
+  std::unique_ptr<Slot[]> slots_;
+  uint64_t total_ = 0;
+  uint64_t done_ = 0;
+  bool abandoned_ = false;
+  const std::atomic<bool>& stop_;
+};
+
+}  // namespace quenlor

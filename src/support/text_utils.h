@@ -1,0 +1,57 @@
+#pragma once
+// Text handling of the problem and settings files: strict Shift_JIS decoding, line splitting,
+// Unicode trimming and integer parsing. All text inside the program is UTF-8.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shogi/printable.h"
+
+namespace quenlor {
+
+// Outside text quoted in a message: control characters and stray bytes escaped.
+using shogi::printable_text;
+
+// Decodes Shift_JIS (JIS X 0208, half-width katakana, ASCII) to UTF-8. Bytes below 0x80 are
+// ASCII as they stand (0x5C is a backslash). Malformed sequences and the code page 932
+// extensions (NEC row 13, the 0xED/0xEE and 0xFA-0xFC rows) throw InputError naming the line;
+// `source` names the file in the message.
+std::string decode_shift_jis(std::string_view bytes, const std::string& source);
+
+// Lines split at LF, CR LF or CR; a last line without an end counts, an empty tail does not.
+std::vector<std::string> split_lines(std::string_view text);
+
+// Removes Unicode white space (the ideographic space U+3000 included) from both ends.
+std::string trim(std::string_view text);
+
+// An optional sign and decimal digits that fit in 64 bits; anything else throws InputError
+// naming `what` and the text.
+int64_t parse_integer(std::string_view text, std::string_view what);
+
+// Whether the bytes are well-formed UTF-8.
+bool is_valid_utf8(std::string_view text);
+
+// Calls f(code point) for each code point of UTF-8 text; malformed bytes come as U+FFFD.
+template <typename F>
+void for_each_code_point(std::string_view text, F&& f);
+
+// Decimal with a comma between groups of three digits: 1,000.
+std::string with_thousands_separators(uint64_t n);
+
+}  // namespace quenlor
+
+#include <unicode/utf8.h>
+
+template <typename F>
+void quenlor::for_each_code_point(std::string_view text, F&& f) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t length = int32_t(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    f(c < 0 ? UChar32(0xFFFD) : c);
+  }
+}

@@ -1,0 +1,154 @@
+#pragma once
+// The depth-first walk of the proof search, shared by the default search (one walk from the
+// start position) and the complete search (one walk per work unit, on any thread). It makes
+// and unmakes moves on one position with an explicit stack; its cuts (failure table, descent
+// test) and what becomes of solutions, nodes and stops are the caller's.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "board/board_utils.h"
+#include "shogi/bitboard.h"
+#include "shogi/position.h"
+#include "support/text_utils.h"
+#include "walk/search_reporter.h"
+#include "walk/search_stack.h"
+#include "walk/search_types.h"
+
+namespace quenlor {
+
+// A walker's stack and where its walk stands.
+struct WalkStack {
+  explicit WalkStack(uint64_t cap_bytes) : frames(cap_bytes) {}
+
+  SearchStack frames;
+  int64_t top = 0;  // depth of the top frame, where a walk goes on
+};
+
+// What every walk of one search shares.
+struct WalkProblem {
+  int64_t max_depth;
+  shogi::Bitboard fixed;  // squares no move may start or end on
+  uint64_t target_hash;
+  const std::atomic<bool>* stop = &never_stop;  // raised from outside to end the search
+};
+
+inline shogi::Bitboard fixed_squares(std::span<const int> fixed_rfs) {
+  shogi::Bitboard squares;
+  for (const int rf : fixed_rfs) squares |= shogi::Bitboard::square(file_rank_to_sq(rf / 10, rf % 10));
+  return squares;
+}
+
+inline bool touches_fixed_square(shogi::Move m, shogi::Bitboard fixed) {
+  return fixed && ((!m.is_drop() && fixed.test(m.from())) || fixed.test(m.to()));
+}
+
+// A walk that ended STACK_FULL stops the search as an interruption, so that the save offer keeps
+// what was found; this says why.
+inline void report_stack_full(SearchReporter& reporter, int64_t depth, uint64_t cap_bytes) {
+  reporter.line("", 0, true, false);  // ends the progress line
+  reporter.line("探索の深さが" + with_thousands_separators(uint64_t(depth)) + "手に達し、探索スタックがメモリの上限（" +
+                    with_thousands_separators(cap_bytes / 1048576) + " MB）を超えるため探索を中断しました。",
+                0, true, true);
+}
+
+enum class WalkEnd {
+  EXHAUSTED,   // every move below the base frame was dealt with
+  LIMIT,       // the sink took a solution and said that is enough
+  STOPPED,     // the sink said stop between two steps
+  STACK_FULL,  // a frame could not be pushed within the stack's memory cap
+};
+
+// Walks the subtree of the base frame from the stack's top frame on: frames[base] stands for
+// the position the walk began at, its moves set by the caller; frames[1..base] hold the moves
+// that led there. The base frame's own move is never unmade: after EXHAUSTED the position is
+// the base frame's again (top below base); after LIMIT, STOPPED or STACK_FULL it is the top
+// frame's, and a further call goes on from there.
+//
+// Cuts: failed(key, remain) and record_failure(key, remain) for the failure table, prefetch(key)
+// to start loading a key's slot; made(child, move, undo, depth) after each move made from a
+// frame of that depth, and prunes(child, depth, key), the descent test.
+// Sink: stopped(), polled every iteration; take_solution(path) -> true to stop at once;
+// node(total_nodes) after each move made; first_move_done() when a frame of depth 1 runs out.
+template <typename Cuts, typename Sink>
+WalkEnd walk(shogi::Position& pos, WalkStack& stack, int64_t base, const WalkProblem& problem, Cuts& cuts, Sink& sink,
+             SearchStats& stats) {
+  SearchStack& frames = stack.frames;
+  int64_t top = stack.top;  // below base when the subtree is done; kept in stack.top on return
+
+  auto pop = [&](bool found) {
+    SearchStack::Frame& f = frames[top];
+    if (top > base) pos.unmake_move(f.move, f.undo);
+    --top;
+    if (top >= 0) frames[top].found_solution |= found;
+  };
+  auto end = [&](WalkEnd why) {
+    stack.top = top;
+    return why;
+  };
+
+  while (top >= base) {
+    if (sink.stopped()) return end(WalkEnd::STOPPED);
+    const int64_t d = top;
+    SearchStack::Frame& frame = frames[d];
+    const int64_t remain = problem.max_depth - d;
+    const uint64_t k = pos.key();
+
+    if (cuts.failed(k, remain)) {
+      // Cut: nothing stored, no found flag passed on.
+      if (top > base) pos.unmake_move(frame.move, frame.undo);
+      --top;
+      continue;
+    }
+
+    if (d == problem.max_depth) {
+      bool found = frame.found_solution;
+      if (k == problem.target_hash) {
+        Solution path;
+        path.reserve(std::size_t(d));
+        for (int64_t i = 1; i <= d; ++i) path.push_back(frames[i].move);
+        found = true;
+        // The frame stays and no move is unmade: the position is the target.
+        if (sink.take_solution(std::move(path))) return end(WalkEnd::LIMIT);
+      } else {
+        cuts.record_failure(k, 0);
+      }
+      pop(found);
+      continue;
+    }
+
+    if (frame.next == frame.count) {
+      const bool found = frame.found_solution;
+      if (d == 1) sink.first_move_done();
+      if (!found && frame.whole) cuts.record_failure(k, remain);
+      pop(found);
+      continue;
+    }
+
+    const shogi::Move m = frames.take_next(frame);
+    if (touches_fixed_square(m, problem.fixed)) continue;
+
+    const shogi::Undo undo = pos.make_move(m);
+    cuts.made(pos, m, undo, d);
+    sink.node(++stats.total_nodes);
+    if (cuts.prunes(pos, d, k)) {
+      pos.unmake_move(m, undo);
+      continue;
+    }
+    // The child's failure-table slot is read at the top of the next iteration: start loading it
+    // now, while its moves are generated.
+    cuts.prefetch(pos.key());
+
+    // Push the child's frame with its legal moves.
+    if (!frames.push(d, pos, m, undo)) {
+      pos.unmake_move(m, undo);
+      --frame.next;
+      return end(WalkEnd::STACK_FULL);
+    }
+    top = d + 1;
+  }
+  return end(WalkEnd::EXHAUSTED);
+}
+
+}  // namespace quenlor

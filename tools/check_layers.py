@@ -1,0 +1,38 @@
+#!/usr/bin/env python3
+"""Fails when a source under src/ includes a header of a higher layer.
+
+The layers, lowest first, are the folders of src/ in LAYERS; a unit may include its own
+folder and any folder below it (see src/README.md). Usage: check_layers.py [SRC_DIR]
+"""
+import pathlib
+import re
+import sys
+
+LAYERS = ["shogi", "support", "board", "bounds", "walk", "parallel", "search", "app"]
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+
+
+def main() -> int:
+    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent / "src")
+    rank = {name: i for i, name in enumerate(LAYERS)}
+    problems = []
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        folder = path.relative_to(src).parts[0]
+        if folder not in rank:
+            problems.append(f"{path.relative_to(src)}: not in a layer folder ({', '.join(LAYERS)})")
+            continue
+        for header in INCLUDE.findall(path.read_text(encoding="utf-8")):
+            target = header.split("/")[0]
+            if "/" not in header or target not in rank:
+                problems.append(f"{path.relative_to(src)}: includes \"{header}\", which names no layer folder")
+            elif rank[target] > rank[folder]:
+                problems.append(f"{path.relative_to(src)}: {folder}/ includes {header}, a higher layer")
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
