@@ -27,6 +27,7 @@ namespace {
 void end_interrupted(const Problem& problem, const SearchRun& run, Checkpoints& checkpoints) {
   out("", 0, true, false);
   console::clear_interrupted();  // the search took this one; a new press at the prompt counts anew
+  // Declined: the checkpoint this run wrote goes too.
   if (!save_offer(problem, run.result, run.elapsed)) checkpoints.remove_new();
   out("【中断終了】", 0, true, true);
   out("", 0, false, true);

@@ -210,7 +210,7 @@ bool save_offer(const Problem& p, const SearchResult& result, double elapsed) {
   } catch (const std::runtime_error& e) {
     // Nothing was saved: say so plainly rather than report a save.
     std::fprintf(stderr, "%s\n", e.what());
-    return false;
+    return true;  // not declined: the last checkpoint, if any, is all that is left
   }
   out("再開用ファイルを保存しました：" + printable_text(path.filename().string()), 0, true, true);
   return true;

@@ -19,7 +19,7 @@ ResumePoint resume_offer(const Problem& problem);
 
 // Asks whether to save the interrupted search's state: the resume file, or a part's part file.
 // After a termination signal, and in a complete search without a terminal to answer, saves
-// without asking. Returns whether the state was saved. Throws FrameInterrupted.
+// without asking. Returns false when the user declined the save. Throws FrameInterrupted.
 bool save_offer(const Problem& problem, const SearchResult& result, double elapsed);
 
 }  // namespace quenlor

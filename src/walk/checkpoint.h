@@ -18,8 +18,10 @@ inline constexpr int64_t DEFAULT_CHECKPOINT_SECONDS = 600;
 // Says when the next checkpoint is due: every `seconds` from its construction; never for 0.
 class CheckpointTimer {
  public:
-  explicit CheckpointTimer(int64_t seconds)
-      : interval_(std::chrono::seconds(seconds)), next_(std::chrono::steady_clock::now() + interval_) {}
+  explicit CheckpointTimer(double seconds)
+      : interval_(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds))),
+        next_(std::chrono::steady_clock::now() + interval_) {}
 
   // True once per interval; the next one is counted from now, so that a slow write does not
   // make the following ones come back to back.

@@ -98,7 +98,7 @@ struct SearchRequest {
   SearchReporter* reporter = &silent_reporter();
   // Every `checkpoint_seconds` of search (0: never) the search hands `checkpoint` its state as
   // an interrupt now would leave it: what the resume file or the part file holds.
-  int64_t checkpoint_seconds = 0;
+  double checkpoint_seconds = 0;
   std::function<void(const SearchResult&)> checkpoint;
 };
 
