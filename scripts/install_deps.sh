@@ -9,6 +9,7 @@ packages=(
   python3 python3-pytest python3-pexpect
   clang libclang-rt-dev
   parallel
+  nodejs
 )
 
 missing=()

@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install_deps.sh
+bash scripts/install_test_tools.sh
 
 jobs=$(nproc)
 cmake --preset release

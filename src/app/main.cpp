@@ -7,9 +7,11 @@
 #include <string>
 #include <thread>
 
+#include "app/check_mode.h"
 #include "app/config.h"
 #include "app/io_utils.h"
 #include "app/main_checkpoint.h"
+#include "app/json_out.h"
 #include "app/main_cli.h"
 #include "app/main_parts.h"
 #include "app/main_report.h"
@@ -34,9 +36,22 @@ void end_interrupted(const Problem& problem, const SearchRun& run, Checkpoints& 
   throw FrameInterrupted{};
 }
 
+// What the frame came to, for the result file and the exit status: the search's result, before
+// the report or the save offer.
+RunOutcome outcome_of(const Problem& problem, const SearchResult& result, double elapsed) {
+  RunOutcome o;
+  o.searched = true;
+  o.interrupted = result.interrupted;
+  o.all_found = int64_t(result.solutions.size()) < problem.limit;
+  o.solutions = result.solutions;
+  o.stats = result.stats;
+  o.elapsed_seconds = elapsed;
+  return o;
+}
+
 // The frame's content, one way: the resume offer, the search, then the report or the save offer. An input error ends
 // the frame with one console line; the output file is closed whatever way it ends.
-void run_frame(Problem& problem, const MergedParts& merged) {
+void run_frame(Problem& problem, const MergedParts& merged, RunOutcome& outcome) {
   // A termination signal while the header was written: nothing was searched, nothing to save.
   if (termination::received()) {
     out(termination::ending_line(), 0, true, true);
@@ -56,15 +71,18 @@ void run_frame(Problem& problem, const MergedParts& merged) {
   } scope;
   try {
     if (problem.merge) {
+      outcome = outcome_of(problem, merged.result, merged.elapsed_seconds);
       report_merged_parts(problem, merged);
     } else {
       Checkpoints checkpoints(problem);
       const SearchRun run = run_search(problem, resume_offer(problem), checkpoints);
+      outcome = outcome_of(problem, run.result, run.elapsed);
       if (run.result.interrupted) end_interrupted(problem, run, checkpoints);
       // A finished part's file is rewritten whole by the report; a whole search's checkpoint is spent.
       if (!problem.part) checkpoints.remove_new();
       report_search(problem, run);
     }
+    outcome.reported = true;
   } catch (const InputError& e) {
     std::printf("入力値エラー: %s\n", e.what());
     std::fflush(stdout);
@@ -98,6 +116,7 @@ int run(int argc, char** argv) {
 
   Problem problem;
   MergedParts merged;
+  RunOutcome outcome;
   try {
     problem = set_up_run(*cl);
     // The part files are checked before the header: a merge that cannot be made writes nothing.
@@ -118,8 +137,9 @@ int run(int argc, char** argv) {
       // The search's tables take a moment to build: they are built while the header is written.
       std::jthread preparation([&problem] { prepare_search(problem.mode); });
       write_header(problem);
+      write_intended_line(problem);
     }
-    run_frame(problem, merged);
+    run_frame(problem, merged, outcome);
   } catch (const std::exception& e) {
     // Writing the log failed (disk full, say): report it, still close the file and wait.
     close_output_file();
@@ -128,9 +148,11 @@ int run(int argc, char** argv) {
     return 1;
   }
   close_output_file();
-  // Nobody waits at the end of a run a signal ended.
-  if (!termination::received() && !cl->nowait) end_wait();
-  return termination::received() ? termination::exit_status() : 0;
+  write_result_json(problem, outcome);
+  // Nobody waits at the end of a run a signal ended, and it ends with the signal's status.
+  if (termination::received()) return termination::exit_status();
+  if (!cl->nowait) end_wait();
+  return check_exit_status(problem, outcome);
 }
 
 }  // namespace

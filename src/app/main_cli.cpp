@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/check_options.h"
 #include "parallel/parallel_search.h"
 #include "support/errors.h"
 #include "support/text_utils.h"
@@ -33,6 +34,10 @@ constexpr const char* HELP =
     "  --threads N           探索スレッド数（0 で論理コア数）。並列探索は完全探索モードのみ\n"
     "  --part K/N            完全探索を N 個に分けた K 番目の部分だけを探索し、部分ファイルに書く\n"
     "  --merge [FILE ...]    部分ファイル（省略時は問題ファイルの横のすべて）を統合して報告する\n"
+    "  --check RECORD        棋譜（KIF、CSA、USI）の手順が唯一の解かを完全探索で調べる\n"
+    "  --limit N             --check の解数上限（2 から 10、省略時は 10）\n"
+    "  --kif-out DIR         報告した解をそれぞれ KIF ファイルとして DIR に書く\n"
+    "  --json FILE           結果を JSON で FILE に書く\n"
     "  --resume              再開用ファイルがあれば尋ねずに再開する\n"
     "  --fresh               再開用ファイルがあっても尋ねずに最初から探索する\n"
     "  --checkpoint SECONDS  探索の状態を SECONDS 秒ごとに再開用ファイルに書く（0 で書かない）\n";
@@ -50,6 +55,10 @@ po::options_description option_set() {
       ("threads", po::value<std::string>(), "threads")
       ("part", po::value<std::string>(), "part")
       ("merge", po::value<std::vector<std::string>>()->multitoken()->zero_tokens(), "merge")
+      ("check", po::value<std::string>(), "check")
+      ("limit", po::value<std::string>(), "limit")
+      ("kif-out", po::value<std::string>(), "kif-out")
+      ("json", po::value<std::string>(), "json")
       ("resume", "resume")
       ("fresh", "fresh")
       ("checkpoint", po::value<std::string>(), "checkpoint");
@@ -137,6 +146,12 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
     if (o.string_key == "nowait") cl.nowait = true;
     if (o.string_key == "complete") cl.complete = true;
     if (o.string_key == "part") cl.part = o.value.empty() ? "" : o.value.front();
+    if (std::string problem; take_check_option(o.string_key, o.value.empty() ? "" : o.value.front(), cl, problem)) {
+      if (problem.empty()) continue;
+      std::fprintf(stderr, "%s\nquenlor: エラー: %s\n", USAGE, problem.c_str());
+      exit_code = 2;
+      return std::nullopt;
+    }
     if (o.string_key == "merge") {
       cl.merge = true;
       cl.merge_files.insert(cl.merge_files.end(), o.value.begin(), o.value.end());
@@ -184,6 +199,11 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
         return std::nullopt;
       }
     }
+  }
+  if (const std::string problem = check_option_conflict(cl); !problem.empty()) {
+    std::fprintf(stderr, "%s\nquenlor: エラー: %s\n", USAGE, problem.c_str());
+    exit_code = 2;
+    return std::nullopt;
   }
   return cl;
 }

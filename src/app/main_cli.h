@@ -1,6 +1,6 @@
 #pragma once
 // The command line: -i/--input, -o/--output, --wait, --nowait, --complete, --threads, --part,
-// --merge, --resume, --fresh, --checkpoint and -h/--help.
+// --merge, --check, --limit, --kif-out, --json, --resume, --fresh, --checkpoint and -h/--help.
 // Long options may be shortened to any unambiguous prefix.
 
 #include <cstdint>
@@ -19,6 +19,10 @@ struct CommandLine {
   std::optional<std::string> part;  // --part K/N as written; read in setup, which knows the mode
   bool merge = false;               // --merge [part files...]
   std::vector<std::string> merge_files;
+  std::optional<std::string> check;    // --check RECORD: the record whose moves are checked
+  std::optional<int64_t> limit;        // --limit N of a check
+  std::optional<std::string> kif_out;  // --kif-out DIR: the solutions as KIF files
+  std::optional<std::string> json;     // --json FILE: the result for scripts
   // --resume / --fresh: the answer to the resume offer, given beforehand (a batch run has no
   // one to ask); neither: the offer asks.
   std::optional<bool> resume;

@@ -6,8 +6,10 @@
 #include <ctime>
 #include <functional>
 
+#include "app/check_mode.h"
 #include "app/config.h"
 #include "app/io_utils.h"
+#include "app/kif_out.h"
 #include "app/main_parts.h"
 #include "support/console.h"
 #include "support/termination.h"
@@ -107,6 +109,7 @@ void write_report(const Problem& p, const SearchResult& result, double elapsed, 
   out("", 0, true, false);
   out("検出解数：" + std::to_string(result.solutions.size()), 0, true, true);
   if (p.mode == SearchMode::COMPLETE) out(completeness_verdict(result, p.limit), 0, true, true);
+  write_check_verdict(p, result.solutions, int64_t(result.solutions.size()) < p.limit);
   out("処理時間：" + elapsed_text(elapsed), 1, true, true);
   stop_if_interrupted();
   if (parts > 0) out("統計と処理時間は" + std::to_string(parts) + "個の部分の合計です", 2, false, true);
@@ -118,8 +121,10 @@ void write_report(const Problem& p, const SearchResult& result, double elapsed, 
     stop_if_interrupted();
     out("=== 解 #" + std::to_string(n + 1) + " ===", 0, false, true);
     print_solution_kif(start, result.solutions[n]);
+    write_departure(p, result.solutions[n]);
   }
   stop_if_interrupted();
+  write_kif_files(p, start, result.solutions);
   if (before_end) before_end();
   out("【終了】" + local_time_text(), 0, true, true);
   out("", 0, true, true);

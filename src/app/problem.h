@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/run_extras.h"
 #include "shogi/position.h"
 #include "walk/search_types.h"
 
@@ -44,6 +45,7 @@ struct Problem {
   std::vector<std::string> debug_usis;
   shogi::Position start;
   shogi::Position target;
+  RunExtras extras;  // a check's record and the result files asked for
 };
 
 // Where the search starts: after the first moves (or a part's units) an earlier run finished,

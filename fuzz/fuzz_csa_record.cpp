@@ -1,0 +1,12 @@
+// The reader of CSA records: a refusal is one showable line; an accepted record replays legally and
+// reads back from the KIF the program writes.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_record.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  quenlor::fuzz::fuzz_record_file(data, size, ".csa", [](std::string_view text) { return shogi::read_csa(text); });
+  return 0;
+}

@@ -1,0 +1,87 @@
+#include "app/check_mode.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/io_utils.h"
+#include "app/record_intake.h"
+#include "shogi/notation.h"
+#include "support/errors.h"
+
+namespace quenlor {
+
+namespace {
+
+int64_t other_solutions(const Solution& intended, const std::vector<Solution>& solutions) {
+  return std::count_if(solutions.begin(), solutions.end(), [&](const Solution& s) { return s != intended; });
+}
+
+}  // namespace
+
+void set_up_check(const std::filesystem::path& record_path, int64_t limit, Problem& p) {
+  IntendedLine line{record_path, {}};
+  try {
+    line.record = read_record_file(record_path);
+  } catch (const InputError& e) {
+    throw SetupFailure{"棋譜エラー", e.what()};
+  }
+  shogi::Position end = line.record.start;
+  for (const shogi::Move m : line.record.moves) end.make_move(m);
+  p.problem_path = record_path;
+  p.start_sfen = line.record.start.sfen();
+  p.target_sfen = end.sfen();
+  p.max_depth = int64_t(line.record.moves.size());
+  p.limit = limit;
+  p.margin = 0;
+  p.mode = SearchMode::COMPLETE;
+  p.extras.check = std::move(line);
+}
+
+void write_intended_line(const Problem& p) {
+  if (!p.extras.check) return;
+  const shogi::GameRecord& record = p.extras.check->record;
+  if (record.variations_skipped) out("棋譜の変化手順は読まず、本譜だけを検討します。", 0, true, true);
+  out("作意手順：" + std::to_string(record.moves.size()) + "手", 0, true, true);
+  shogi::Move previous = shogi::Move::none();
+  int number = 0;
+  for (const shogi::Move m : record.moves) {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%3d ", ++number);
+    out(prefix + shogi::to_kif(m, previous), 0, true, true);
+    previous = m;
+  }
+}
+
+std::optional<int64_t> departure_ply(const Solution& intended, const Solution& solution) {
+  const std::size_t n = std::min(intended.size(), solution.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (intended[i] != solution[i]) return int64_t(i + 1);
+  if (intended.size() != solution.size()) return int64_t(n + 1);
+  return std::nullopt;
+}
+
+std::string check_verdict_text(const Solution& intended, const std::vector<Solution>& solutions, bool all_found) {
+  const int64_t others = other_solutions(intended, solutions);
+  if (others == 0 && all_found) return "作意手順が唯一の解です。";
+  return std::string("余詰があります：作意手順のほかに") + (all_found ? "" : "少なくとも") + std::to_string(others) +
+         "通りの解があります。";
+}
+
+void write_check_verdict(const Problem& p, const std::vector<Solution>& solutions, bool all_found) {
+  if (!p.extras.check) return;
+  out(check_verdict_text(p.extras.check->record.moves, solutions, all_found), 0, true, true);
+}
+
+void write_departure(const Problem& p, const Solution& solution) {
+  if (!p.extras.check) return;
+  if (const auto ply = departure_ply(p.extras.check->record.moves, solution))
+    out("（" + std::to_string(*ply) + "手目で作意手順と分かれます）", 0, false, true);
+}
+
+int check_exit_status(const Problem& p, const RunOutcome& o) {
+  if (!p.extras.check || !o.reported) return 0;
+  const bool unique = o.all_found && other_solutions(p.extras.check->record.moves, o.solutions) == 0;
+  return unique ? 0 : CHECK_COOKED_STATUS;
+}
+
+}  // namespace quenlor

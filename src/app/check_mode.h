@@ -1,0 +1,48 @@
+#pragma once
+// The composer's check (--check RECORD): the record's start and final position become the
+// problem, its moves the intended solution; the complete search then says whether the
+// intended solution is the only one and, for every other, where it parts from it.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/problem.h"
+#include "app/run_extras.h"
+#include "walk/search_types.h"
+
+namespace quenlor {
+
+inline constexpr int64_t CHECK_DEFAULT_LIMIT = 10;
+// A check stopped at its first solution would decide nothing.
+inline constexpr int64_t CHECK_MIN_LIMIT = 2;
+inline constexpr int64_t CHECK_MAX_LIMIT = 10;
+
+// Exit status of a check whose intended solution has others beside it.
+inline constexpr int CHECK_COOKED_STATUS = 3;
+
+// Reads the record into the problem: start, target after the last move, MAX_DEPTH its number of
+// moves, no fixed squares, the complete search with `limit`. Throws SetupFailure ("棋譜エラー").
+void set_up_check(const std::filesystem::path& record_path, int64_t limit, Problem& p);
+
+// "作意手順：{n}手" and the intended solution in KIF, console and output file, after the header.
+void write_intended_line(const Problem& p);
+
+// The first ply (from 1) at which `solution` differs from `intended`; none when they are equal.
+std::optional<int64_t> departure_ply(const Solution& intended, const Solution& solution);
+
+// The verdict on the intended solution, given the search's solutions and whether the search ran
+// to its end (not stopped by LIMIT).
+std::string check_verdict_text(const Solution& intended, const std::vector<Solution>& solutions, bool all_found);
+
+// Writes the verdict line, console and output file; for a check run only.
+void write_check_verdict(const Problem& p, const std::vector<Solution>& solutions, bool all_found);
+// Under a listed solution other than the intended one: where it parts from it (output file).
+void write_departure(const Problem& p, const Solution& solution);
+
+// 0 unless a check's report was written and found solutions other than the intended one.
+int check_exit_status(const Problem& p, const RunOutcome& outcome);
+
+}  // namespace quenlor

@@ -1,0 +1,81 @@
+#include "app/kif_out.h"
+
+#include <iconv.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "app/io_utils.h"
+#include "shogi/record.h"
+#include "support/file_io.h"
+#include "support/text_utils.h"
+
+namespace quenlor {
+
+namespace {
+
+struct IconvCloser {
+  void operator()(iconv_t cd) const { iconv_close(cd); }
+};
+
+// KIF's start time is written with slashes: 2026/12/16 14:00:00.
+std::string kif_time_text() {
+  std::string t = local_time_text();
+  for (char& c : t)
+    if (c == '-') c = '/';
+  return t;
+}
+
+}  // namespace
+
+std::string shift_jis_with_crlf(std::string_view utf8) {
+  std::string crlf;
+  crlf.reserve(utf8.size() + utf8.size() / 16);
+  for (const char c : utf8) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  iconv_t raw = iconv_open("SHIFT_JIS", "UTF-8");
+  if (raw == iconv_t(-1)) throw std::runtime_error("Shift_JIS の変換器を開けません");
+  const std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser> cd(raw);
+  std::string out(crlf.size() * 2 + 16, '\0');
+  char* in_ptr = crlf.data();
+  char* out_ptr = out.data();
+  std::size_t in_left = crlf.size(), out_left = out.size();
+  if (iconv(cd.get(), &in_ptr, &in_left, &out_ptr, &out_left) == std::size_t(-1))
+    throw std::runtime_error("Shift_JIS で書けない文字があります");
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+std::filesystem::path kif_file_path(const std::filesystem::path& dir, const std::filesystem::path& problem_path,
+                                    std::size_t n) {
+  return dir / (problem_stem(problem_path) + "_" + std::to_string(n) + ".kif");
+}
+
+void write_kif_files(const Problem& p, const shogi::Position& start, const std::vector<Solution>& solutions) {
+  const std::filesystem::path& dir = p.extras.kif_out_dir;
+  if (dir.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    out("KIFファイルの出力先フォルダを作れません: " + printable_text(dir.string()) + "（" + system_reason(ec.value()) +
+            "）",
+        0, true, true);
+    return;
+  }
+  const std::string time = kif_time_text();
+  std::size_t written = 0;
+  for (std::size_t n = 0; n < solutions.size(); ++n) {
+    const std::filesystem::path path = kif_file_path(dir, p.problem_path, n + 1);
+    try {
+      replace_file_durably(path, shift_jis_with_crlf(shogi::write_kif(start, solutions[n], time)), "KIFファイル");
+      ++written;
+    } catch (const std::runtime_error& e) {
+      out(printable_text(e.what()), 0, true, true);
+    }
+  }
+  out("KIFファイルを" + std::to_string(written) + "個出力しました：" + printable_text(dir.string()), 1, true, true);
+}
+
+}  // namespace quenlor

@@ -1,0 +1,56 @@
+#include "app/record_intake.h"
+
+#include <algorithm>
+
+#include "support/errors.h"
+#include "support/file_io.h"
+#include "support/text_utils.h"
+
+namespace quenlor {
+
+namespace {
+
+std::string lowered_extension(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return ext;
+}
+
+bool decodes_as_shift_jis(std::string_view bytes) {
+  try {
+    decode_shift_jis(bytes, "");
+    return true;
+  } catch (const InputError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string decode_record_text(std::string_view bytes, const std::filesystem::path& path) {
+  const std::string name = printable_text(path.string());
+  const bool bom = bytes.starts_with("\xEF\xBB\xBF");
+  // KIFU is KIF saved as UTF-8; otherwise a record is Shift_JIS unless its bytes say UTF-8.
+  if (bom || lowered_extension(path) == ".kifu" || (is_valid_utf8(bytes) && !decodes_as_shift_jis(bytes))) {
+    if (!is_valid_utf8(bytes)) throw InputError("UTF-8 として読めない文字があります: " + name);
+    return std::string(bom ? bytes.substr(3) : bytes);
+  }
+  return decode_shift_jis(bytes, name);
+}
+
+shogi::GameRecord read_record_file(const std::filesystem::path& path) {
+  const std::string name = printable_text(path.string());
+  std::string bytes;
+  try {
+    bytes = read_file_bytes(path);
+  } catch (const FileError& e) {
+    throw InputError(std::string(e.opening ? "棋譜ファイルを開けません: " : "棋譜ファイルを読めません: ") + name +
+                     "（" + system_reason(e.err) + "）");
+  }
+  const std::string text = decode_record_text(bytes, path);
+  shogi::RecordResult result = shogi::read_record(text, path.extension().string());
+  if (const auto* refused = std::get_if<shogi::RecordError>(&result)) throw InputError(name + ": " + refused->reason);
+  return std::move(std::get<shogi::GameRecord>(result));
+}
+
+}  // namespace quenlor

@@ -1,0 +1,39 @@
+#pragma once
+// What a run carries besides the problem: the composer's intended line when it checks a record,
+// and where to write the solutions as KIF files and the result as JSON; and what the run frame
+// came to, which the JSON writer and the exit status read.
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "shogi/record.h"
+#include "walk/search_types.h"
+
+namespace quenlor {
+
+// The record a --check run was given: its file, start and moves (the intended solution).
+struct IntendedLine {
+  std::filesystem::path record_path;
+  shogi::GameRecord record;
+};
+
+// What the run frame came to. `searched`: the search ran (or a merge was made); `reported`: the
+// report was written to its end; `interrupted`: the search stopped at the interrupt key.
+struct RunOutcome {
+  bool searched = false;
+  bool interrupted = false;
+  bool reported = false;
+  bool all_found = false;  // a complete search that ran to its end, not stopped by LIMIT
+  std::vector<Solution> solutions;
+  SearchStats stats;
+  double elapsed_seconds = 0;
+};
+
+struct RunExtras {
+  std::optional<IntendedLine> check;  // --check RECORD
+  std::filesystem::path kif_out_dir;  // --kif-out DIR; empty when not asked
+  std::filesystem::path json_path;    // --json FILE; empty when not asked
+};
+
+}  // namespace quenlor

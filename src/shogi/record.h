@@ -1,0 +1,56 @@
+#pragma once
+// Game records as shogi programs save them: KIF (and its UTF-8 twin KIFU), CSA, and the USI
+// "position" line. Readers take text already decoded to UTF-8 and give the start position and
+// the main line's moves, each checked legal in the position it is played from; a record they
+// cannot take is refused with one printable line saying why. The KIF writer gives the text
+// that common programs open.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "shogi/move.h"
+#include "shogi/position.h"
+
+namespace shogi {
+
+enum class RecordFormat { KIF, CSA, USI };
+
+// A record longer than this is refused: no proof game of that length could ever be searched.
+inline constexpr std::size_t MAX_RECORD_MOVES = 1000;
+
+struct GameRecord {
+  RecordFormat format = RecordFormat::KIF;
+  Position start;
+  std::vector<Move> moves;          // the main line, each legal where it is played
+  bool variations_skipped = false;  // a KIF record held 変化 branches, which were left out
+};
+
+// Why a record was refused: one line, control characters and stray bytes of the record escaped.
+struct RecordError {
+  std::string reason;
+};
+
+using RecordResult = std::variant<GameRecord, RecordError>;
+
+// The record's format judged from its text; `extension` (".kif", ".csa", ".usi"; any case)
+// decides only when the text fits more than one format. No value when it fits none.
+std::optional<RecordFormat> detect_record_format(std::string_view text, std::string_view extension);
+
+RecordResult read_kif(std::string_view text);
+RecordResult read_csa(std::string_view text);
+// "position startpos moves ...", "position sfen ... moves ..." or "sfen ... moves ...".
+RecordResult read_usi_record(std::string_view text);
+
+// The format detected, then that format's reader.
+RecordResult read_record(std::string_view text, std::string_view extension);
+
+// A KIF record of `moves` from `start`, lines joined by "\n": the start time, "手合割：平手"
+// for the initial position or else its BOD diagram, one line per move with "同　", "打" and
+// "成" (a declined promotion adds nothing) and a time field, and "まで{n}手".
+std::string write_kif(const Position& start, std::span<const Move> moves, std::string_view start_time);
+
+}  // namespace shogi

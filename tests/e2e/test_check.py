@@ -1,0 +1,258 @@
+"""The composer's check: a record in, the verdict on its moves out, the exit status saying it."""
+
+import json
+import os
+
+import pexpect
+import pytest
+
+from conftest import INI_SFEN
+
+# The benchmark problem p05_pawn_exchange_7 played out, as a composer's program saves it.
+UNIQUE_KIF = (
+    "# ---- 棋譜ファイル ----\n"
+    "開始日時：2026/12/16 10:00:00\n"
+    "手合割：平手\n"
+    "先手：作者\n"
+    "手数----指手---------消費時間--\n"
+    "   1 ２六歩(27)   ( 0:01/00:00:01)\n"
+    "   2 ８四歩(83)   ( 0:01/00:00:01)\n"
+    "*飛車先の歩交換を目指す\n"
+    "   3 ２五歩(26)   ( 0:01/00:00:02)\n"
+    "   4 ８五歩(84)   ( 0:01/00:00:02)\n"
+    "   5 ２四歩(25)   ( 0:01/00:00:03)\n"
+    "   6 同　歩(23)   ( 0:01/00:00:03)\n"
+    "   7 同　飛(28)   ( 0:01/00:00:04)\n"
+    "   8 中断         ( 0:01/00:00:04)\n"
+    "まで7手で中断\n")
+UNIQUE_TARGET = "lnsgkgsnl/1r5b1/p1ppppp1p/7R1/1p7/9/PPPPPPP1P/1B7/LNSGKGSNL w Pp 8"
+
+# Two pawn pushes a side: either side's two moves in either order, four solutions in all.
+COOKED_CSA = "V2.2\nN+作者\nPI\n+\n+7776FU,T1\n-3334FU,T1\n+2726FU,T1\n-8384FU,T1\n%CHUDAN\n"
+COOKED_SOLUTIONS = [["2g2f", "3c3d", "7g7f", "8c8d"], ["2g2f", "8c8d", "7g7f", "3c3d"],
+                    ["7g7f", "3c3d", "2g2f", "8c8d"], ["7g7f", "8c8d", "2g2f", "3c3d"]]
+
+
+def check(ws, record_name, record_text, *args, encoding="cp932"):
+    ws.config(OUTPUT_FILE="out.txt")
+    ws.write(record_name, record_text, encoding=encoding)
+    return ws.run("--nowait", "--check", record_name, *args)
+
+
+def solution_sections(output):
+    """The output file's solutions, each as its KIF lines and the line under it (if any)."""
+    sections = output.split("=== 解 #")[1:]
+    return [section.split("\n", 1)[1].split("【終了】")[0].rstrip("\n").split("\n") for section in sections]
+
+
+@pytest.mark.parametrize("name,encoding", [("p05.kif", "cp932"), ("p05.kifu", "utf-8")])
+def test_unique_record(ws, name, encoding):
+    result = check(ws, name, UNIQUE_KIF, encoding=encoding)
+    console = result.stdout.decode()
+    assert result.returncode == 0, console
+    assert f"指定局面：{UNIQUE_TARGET}\n" in console and "指定手数：7\n" in console
+    intended = ("作意手順：7手\n  1 ２六歩(27)\n  2 ８四歩(83)\n  3 ２五歩(26)\n  4 ８五歩(84)\n  5 ２四歩(25)\n"
+                "  6 同　歩(23)\n  7 同　飛(28)\n")
+    assert intended in console
+    assert "検出解数：1\n完全探索：解はこれですべてです。\n作意手順が唯一の解です。\n" in console
+    output = ws.output()
+    assert intended in output
+    assert "完全探索：解はこれですべてです。\n作意手順が唯一の解です。\n" in output
+    assert "手目で作意手順と分かれます" not in output
+
+
+def test_cooked_record_lists_each_cook_with_its_departure(ws):
+    result = check(ws, "cooked.csa", COOKED_CSA)
+    console = result.stdout.decode()
+    assert result.returncode == 3, console
+    assert "検出解数：4\n完全探索：解はこれですべてです。\n余詰があります：作意手順のほかに3通りの解があります。\n" in console
+    sections = solution_sections(ws.output())
+    assert [s[-1] for s in sections] == ["（1手目で作意手順と分かれます）", "（1手目で作意手順と分かれます）",
+                                         "  4 ８四歩(83)", "（2手目で作意手順と分かれます）"]
+    assert sections[2] == ["  1 ７六歩(77)", "  2 ３四歩(33)", "  3 ２六歩(27)", "  4 ８四歩(83)"]
+
+
+def test_limit_stop_says_at_least(ws):
+    result = check(ws, "cooked.usi", "position startpos moves 7g7f 3c3d 2g2f 8c8d\n", "--limit", "2")
+    console = result.stdout.decode()
+    assert result.returncode == 3, console
+    assert ("検出解数：2\n解数上限で打ち切り：ほかにも解がある可能性があります。\n"
+            "余詰があります：作意手順のほかに少なくとも2通りの解があります。\n") in console
+    assert "解数上限：2" in ws.output()
+
+
+def test_json_of_a_check(ws):
+    ws.config(OUTPUT_FILE="out.txt")
+    ws.write("cooked.csa", COOKED_CSA)
+    result = ws.run("--nowait", "--check", "cooked.csa", "--json", "result.json")
+    assert result.returncode == 3
+    document = json.loads((ws.dir / "result.json").read_text(encoding="utf-8"))
+    assert document["problem"] == {"file": str(ws.dir / "cooked.csa"), "start_sfen": INI_SFEN,
+                                   "target_sfen": "lnsgkgsnl/1r5b1/p1pppp1pp/1p4p2/9/2P4P1/PP1PPPP1P/1B5R1/LNSGKGSNL b - 5",
+                                   "max_depth": 4, "limit": 10, "mode": "check"}
+    assert document["interrupted"] is False
+    assert document["solutions"] == COOKED_SOLUTIONS
+    assert document["verdict"] == "all"
+    assert document["check"] == {"intended": COOKED_SOLUTIONS[2], "unique": False,
+                                 "cooks": [{"solution": 1, "departure_ply": 1}, {"solution": 2, "departure_ply": 1},
+                                           {"solution": 4, "departure_ply": 2}]}
+    assert document["counters"]["total_nodes"] > 0
+    assert not (ws.dir / "result.json.tmp").exists()
+
+
+def test_json_of_a_default_run(ws):
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
+    ws.problem()
+    result = ws.run("--nowait", "--json", "result.json")
+    assert result.returncode == 0
+    document = json.loads((ws.dir / "result.json").read_text(encoding="utf-8"))
+    assert document["problem"]["mode"] == "default"
+    assert document["solutions"] == [["7g7f", "3c3d", "8h2b+", "3a2b"], ["7g7f", "3c3d", "8h2b", "3a2b"]]
+    assert "verdict" not in document and "check" not in document
+
+
+def test_kif_files_of_a_check_are_checked_again_alike(ws):
+    result = check(ws, "cooked.csa", COOKED_CSA, "--kif-out", "kif")
+    assert result.returncode == 3
+    names = sorted(os.listdir(ws.dir / "kif"))
+    assert names == ["cooked_1.kif", "cooked_2.kif", "cooked_3.kif", "cooked_4.kif"]
+    data = (ws.dir / "kif" / "cooked_3.kif").read_bytes()
+    assert b"\r\n" in data and b"\n" not in data.replace(b"\r\n", b"")
+    text = data.decode("shift_jis")
+    assert "手合割：平手\r\n" in text and text.endswith("まで4手\r\n")
+    assert "   1 ７六歩(77)   ( 0:00/00:00:00)\r\n" in text
+    # Each file written is a record of one solution: checking it gives the same verdict.
+    for n, name in enumerate(names):
+        again = ws.run("--nowait", "--check", f"kif/{name}", "--json", f"again{n}.json")
+        assert again.returncode == 3
+        assert json.loads((ws.dir / f"again{n}.json").read_text())["check"]["intended"] == COOKED_SOLUTIONS[n]
+
+
+def test_kif_files_of_a_default_run_and_an_unwritable_one(ws):
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
+    ws.problem()
+    (ws.dir / "kif").mkdir()
+    (ws.dir / "kif" / "problem_1.kif.tmp").mkdir()  # the first file's temporary name is taken
+    result = ws.run("--nowait", "--kif-out", "kif")
+    assert result.returncode == 0
+    console = result.stdout.decode()
+    assert f"KIFファイルを書けません: {ws.dir}/kif/problem_1.kif.tmp（ファイルではなくフォルダです）\n" in console
+    assert "【終了】" in console
+    assert not (ws.dir / "kif" / "problem_1.kif").exists()
+    text = (ws.dir / "kif" / "problem_2.kif").read_bytes().decode("shift_jis")
+    assert "   3 ２二角(88)   ( 0:00/00:00:00)\r\n   4 同　銀(31)" in text
+
+
+def long_usi(n):
+    shuffle = ["5i5h", "5a5b", "5h5i", "5b5a"]
+    return "position startpos moves " + " ".join(shuffle[i % 4] for i in range(n)) + "\n"
+
+
+# (record file name, its bytes or text, the reason after "棋譜エラー ")
+RECORD_ERRORS = [
+    ("missing.kif", None, "棋譜ファイルを開けません: {dir}/missing.kif（ファイルが存在しません）"),
+    ("unknown.kif", "こんにちは\n", "{dir}/unknown.kif: 棋譜の形式（KIF、CSA、USI）が分かりません"),
+    ("broken.kif", b"\x81\x20\xff\n", "Shift_JIS として読めない文字があります（1行目）: {dir}/broken.kif"),
+    ("broken.kifu", b"\xef\xbb\xbf\x81\x20\n", "UTF-8 として読めない文字があります: {dir}/broken.kifu"),
+    ("empty.kif", "手合割：平手\n手数----指手---------消費時間--\nまで0手\n", "{dir}/empty.kif: 指し手がありません"),
+    ("unreadable.kif", "   1 ７六歩(77)\n   2 ３x歩(33)\n", "{dir}/unreadable.kif: 2手目を読めません: ３x歩(33)"),
+    ("escape.kif", "   1 ７六歩\x1b[2J(77)\n", "{dir}/escape.kif: 1手目を読めません: ７六歩<U+001B>[2J(77)"),
+    ("illegal.kif", "   1 ７六歩(77)\n   2 ７五歩(76)\n", "{dir}/illegal.kif: 2手目 ７五歩(76) は指せません"),
+    ("illegal.csa", "PI\n+\n+7776FU\n+3334FU\n", "{dir}/illegal.csa: 2手目 +3334FU は指せません"),
+    ("start.usi", "position sfen 4k4/9/9/9/9/9/9/9/4K4 b 3R 1 moves 5i5h\n",
+     "{dir}/start.usi: 開始局面が正しくありません: 飛の枚数が多すぎます（盤上と持ち駒で3枚、上限2枚）"),
+    ("kings.usi", "sfen 9/9/9/9/9/9/9/9/4K4 b - 1 moves 5i5h\n",
+     "{dir}/kings.usi: 開始局面には双方ちょうど1枚の玉が必要です（先手1枚、後手0枚）"),
+    ("long.usi", long_usi(1001), "{dir}/long.usi: 指し手が1000手を超えています"),
+]
+
+
+@pytest.mark.parametrize("name,text,reason", RECORD_ERRORS, ids=[e[0] for e in RECORD_ERRORS])
+def test_record_error(ws, name, text, reason):
+    ws.config(OUTPUT_FILE="out.txt")
+    ws.write("out.txt", "earlier run\n", encoding="utf-8")
+    if text is not None:
+        ws.write(name, text)
+    result = ws.run("--check", name)
+    assert result.returncode == 1
+    assert result.stdout.decode() == "棋譜エラー " + reason.format(dir=ws.dir) + "\n"
+    assert ws.output() == "earlier run\n"
+
+
+def test_record_error_creates_no_output_file(ws):
+    ws.config(OUTPUT_FILE="new.txt")
+    result = ws.run("--check", "missing.kif")
+    assert result.returncode == 1
+    assert not (ws.dir / "new.txt").exists()
+
+
+@pytest.mark.parametrize("args,error", [
+    (["--check", "r.usi", "--limit", "1"], "--limit の値は 2 から 10 までです: '1'"),
+    (["--check", "r.usi", "--limit", "11"], "--limit の値は 2 から 10 までです: '11'"),
+    (["--check", "r.usi", "--limit", "2x"], "--limit の値は 2 から 10 までです: '2x'"),
+    (["--limit", "3"], "--limit は --check と一緒に指定します。"),
+    (["--check", "r.usi", "-i", "problem.txt"], "--check と --input は同時に指定できません。"),
+    (["--check", "r.usi", "--part", "1/2"], "--check と --part は同時に指定できません。"),
+    (["--check", "r.usi", "--merge"], "--check と --merge は同時に指定できません。"),
+    (["--check="], "--check に棋譜ファイルを指定してください。"),
+])
+def test_option_errors(ws, args, error):
+    ws.config(OUTPUT_FILE="out.txt")
+    result = ws.run(*args)
+    assert result.returncode == 2
+    assert result.stdout == b""
+    assert result.stderr.decode().endswith(f"quenlor: エラー: {error}\n")
+
+
+# A record whose complete search takes some seconds: the interrupt lands in the middle.
+LONG_RECORD = "position startpos moves " + " ".join(
+    ["2g2f", "8c8d", "2f2e", "8d8e", "2e2d", "2c2d", "2h2d", "8e8f", "8g8f", "8b8f", "2d2c+", "8f8g+",
+     "2c3b", "8g7h"]) + "\n"
+
+
+def spawn(ws, *args):
+    return pexpect.spawn(ws.binary, list(args), cwd=str(ws.dir), timeout=120, encoding="utf-8",
+                         env=dict(os.environ, LANG="C.UTF-8"))
+
+
+@pytest.mark.slow
+def test_interrupted_check_gives_no_verdict_and_resumes_to_the_same_one(ws):
+    ws.config(OUTPUT_FILE="out.txt")
+    ws.write("long.usi", LONG_RECORD)
+    uninterrupted = ws.run("--nowait", "--check", "long.usi", "--json", "whole.json", timeout=600)
+    assert uninterrupted.returncode in (0, 3)
+    whole = json.loads((ws.dir / "whole.json").read_text())
+
+    child = spawn(ws, "--nowait", "--check", "long.usi", "--json", "cut.json")
+    child.expect_exact("探索済")
+    child.expect_exact("探索済")
+    child.sendintr()
+    child.expect_exact("再開用ファイルを出力しますか？（Y/N）")
+    child.sendline("y")
+    child.expect_exact("再開用ファイルを保存しました：long_resume.json")
+    child.expect(pexpect.EOF)
+    child.close()
+    assert child.exitstatus == 0
+    assert "作意手順が" not in child.before and "余詰" not in child.before
+    assert (ws.dir / "long_resume.json").exists()
+    cut = json.loads((ws.dir / "cut.json").read_text())
+    assert cut["interrupted"] is True and "verdict" not in cut and "unique" not in cut["check"]
+
+    resumed = ws.run("--nowait", "--check", "long.usi", "--json", "resumed.json", stdin=b"y\n", timeout=600)
+    console = resumed.stdout.decode()
+    assert "再開用ファイルを使って検討を再開します。" in console
+    assert resumed.returncode == uninterrupted.returncode
+    verdict = [line for line in uninterrupted.stdout.decode().split("\n") if line.startswith(("作意手順が", "余詰"))]
+    assert len(verdict) == 1 and verdict[0] in console
+    assert json.loads((ws.dir / "resumed.json").read_text())["solutions"] == whole["solutions"]
+
+
+def test_variations_are_left_out_and_said_once(ws):
+    record = ("手合割：平手\n   1 ７六歩(77)\n   2 ３四歩(33)\n   3 ２二角成(88)+\n   4 同　銀(31)\n\n"
+              "変化：3手\n   3 ２二角(88)\n   4 同　銀(31)\n\n変化：1手\n   1 ２六歩(27)\n")
+    result = check(ws, "branch.kif", record)
+    console = result.stdout.decode()
+    assert result.returncode == 3, console
+    assert console.count("棋譜の変化手順は読まず、本譜だけを検討します。\n") == 1
+    assert "作意手順：4手\n" in console
+    assert "余詰があります：作意手順のほかに1通りの解があります。\n" in console
