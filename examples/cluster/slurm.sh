@@ -3,12 +3,34 @@
 #   sbatch examples/cluster/slurm.sh /shared/problems/problem.txt
 # then, when every task has ended, merge the part files (or submit merge.sh as a dependent job):
 #   sbatch --dependency=afterok:<job id> --wrap "quenlor --nowait --complete -i /shared/problems/problem.txt -o /shared/problems/problem.log --merge"
+#
+# A task that reaches its time limit or is preempted gets SIGTERM 120 s before the end: quenlor
+# saves its part file at once and ends with status 143, and the task is put back in the queue.
+# Its next run continues from the part file (--resume), as after a kill it continues from the
+# last checkpoint (CHECKPOINT_SECONDS, 600 s unless set).
 #SBATCH --job-name=quenlor-part
 #SBATCH --array=1-64
 #SBATCH --cpus-per-task=8
 #SBATCH --output=quenlor-part-%a.out
+#SBATCH --open-mode=append
+#SBATCH --signal=B:TERM@120
+#SBATCH --requeue
 set -euo pipefail
 problem=$1
+part_file="${problem%.*}_part${SLURM_ARRAY_TASK_ID}of${SLURM_ARRAY_TASK_COUNT}.json"
+# A part already finished (a task requeued after it ended) has nothing left to do.
+if [[ -f $part_file ]] && grep -q '"finished": true' "$part_file"; then exit 0; fi
+# The signal goes to this batch shell (B:): it passes it on to quenlor and waits for the save.
 # The problem path is absolute: quenlor takes relative paths from its own folder.
-quenlor --nowait --complete --threads "$SLURM_CPUS_PER_TASK" -i "$problem" -o "$problem.part$SLURM_ARRAY_TASK_ID.log" \
-  --part "$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT" </dev/null
+quenlor --nowait --complete --resume --threads "$SLURM_CPUS_PER_TASK" -i "$problem" \
+  -o "$problem.part$SLURM_ARRAY_TASK_ID.log" --part "$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT" </dev/null &
+child=$!
+trap 'kill -TERM "$child" 2>/dev/null' TERM HUP
+status=0
+wait "$child" || status=$?
+# wait returns early when the trap runs: wait again for the save to end.
+if kill -0 "$child" 2>/dev/null; then wait "$child" || status=$?; fi
+if [[ $status -eq 143 || $status -eq 129 ]]; then
+  scontrol requeue "${SLURM_ARRAY_JOB_ID}_${SLURM_ARRAY_TASK_ID}"
+fi
+exit "$status"

@@ -131,10 +131,11 @@ void out(std::string_view msg, int64_t level, bool console, bool file, bool over
   if (file) out_file(msg);
 }
 
-void print_progress_line(int64_t percent, std::size_t solutions) {
+void print_progress_line(int64_t percent, std::size_t solutions, std::string_view tail) {
   std::string line = "\r[";
   line += local_time_text();
   line += "] " + std::to_string(percent) + "% 探索済（検出解数：" + std::to_string(solutions) + "）";
+  line += tail;
   out(line, 1, true, false, true);
 }
 

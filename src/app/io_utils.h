@@ -60,8 +60,8 @@ void out(std::string_view msg = "", int64_t level = 1, bool console = false, boo
 void out_file(std::string_view msg);
 
 // The search's progress line on the console, over the one before: "\r[{time}] {percent}%
-// 探索済（検出解数：{solutions}）".
-void print_progress_line(int64_t percent, std::size_t solutions);
+// 探索済（検出解数：{solutions}）" and `tail`.
+void print_progress_line(int64_t percent, std::size_t solutions, std::string_view tail = {});
 
 // The system information block: six lines at level 3, output file only.
 void log_system_info();

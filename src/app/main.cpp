@@ -10,6 +10,7 @@
 #include "app/check_mode.h"
 #include "app/config.h"
 #include "app/io_utils.h"
+#include "app/main_checkpoint.h"
 #include "app/json_out.h"
 #include "app/main_cli.h"
 #include "app/main_parts.h"
@@ -19,15 +20,17 @@
 #include "app/main_setup.h"
 #include "support/console.h"
 #include "support/errors.h"
+#include "support/termination.h"
 
 namespace quenlor {
 namespace {
 
 // An interrupted search: the save offer, then the frame ends.
-void end_interrupted(const Problem& problem, const SearchRun& run) {
+void end_interrupted(const Problem& problem, const SearchRun& run, Checkpoints& checkpoints) {
   out("", 0, true, false);
   console::clear_interrupted();  // the search took this one; a new press at the prompt counts anew
-  save_offer(problem, run.result, run.elapsed);
+  // Declined: the checkpoint this run wrote goes too.
+  if (!save_offer(problem, run.result, run.elapsed)) checkpoints.remove_new();
   out("【中断終了】", 0, true, true);
   out("", 0, false, true);
   throw FrameInterrupted{};
@@ -49,6 +52,11 @@ RunOutcome outcome_of(const Problem& problem, const SearchResult& result, double
 // The frame's content, one way: the resume offer, the search, then the report or the save offer. An input error ends
 // the frame with one console line; the output file is closed whatever way it ends.
 void run_frame(Problem& problem, const MergedParts& merged, RunOutcome& outcome) {
+  // A termination signal while the header was written: nothing was searched, nothing to save.
+  if (termination::received()) {
+    out(termination::ending_line(), 0, true, true);
+    return;
+  }
   // Inside the frame the interrupt key only raises a flag; outside it ends the process.
   struct InterruptScope {
     InterruptScope() {
@@ -66,12 +74,13 @@ void run_frame(Problem& problem, const MergedParts& merged, RunOutcome& outcome)
       outcome = outcome_of(problem, merged.result, merged.elapsed_seconds);
       report_merged_parts(problem, merged);
     } else {
-      const SearchRun run = run_search(problem, resume_offer(problem));
+      Checkpoints checkpoints(problem);
+      const SearchRun run = run_search(problem, resume_offer(problem), checkpoints);
       outcome = outcome_of(problem, run.result, run.elapsed);
-      if (run.result.interrupted)
-        end_interrupted(problem, run);
-      else
-        report_search(problem, run);
+      if (run.result.interrupted) end_interrupted(problem, run, checkpoints);
+      // A finished part's file is rewritten whole by the report; a whole search's checkpoint is spent.
+      if (!problem.part) checkpoints.remove_new();
+      report_search(problem, run);
     }
     outcome.reported = true;
   } catch (const InputError& e) {
@@ -80,6 +89,9 @@ void run_frame(Problem& problem, const MergedParts& merged, RunOutcome& outcome)
   } catch (const FrameInterrupted&) {
   } catch (const SearchNotStarted&) {
   }
+  // A termination signal that found nothing to save (at the resume offer, before the walk)
+  // or only the report to finish says how the run ends.
+  if (termination::received() && !termination::announced()) out(termination::ending_line(), 0, true, true);
 }
 
 void close_output_file() {
@@ -99,6 +111,8 @@ int run(int argc, char** argv) {
   int exit_code = 0;
   const auto cl = parse_command_line(argc, argv, exit_code);
   if (!cl) return exit_code;
+  // From here a termination signal ends the run where it can end cleanly, with its status.
+  termination::install();
 
   Problem problem;
   MergedParts merged;
@@ -113,6 +127,10 @@ int run(int argc, char** argv) {
   } catch (const SetupFailure& f) {
     std::printf("%s %s\n", f.prefix.c_str(), f.reason.c_str());
     return 1;
+  }
+  if (termination::received()) {
+    close_output_file();
+    return termination::exit_status();
   }
   try {
     {
@@ -131,6 +149,8 @@ int run(int argc, char** argv) {
   }
   close_output_file();
   write_result_json(problem, outcome);
+  // Nobody waits at the end of a run a signal ended, and it ends with the signal's status.
+  if (termination::received()) return termination::exit_status();
   if (!cl->nowait) end_wait();
   return check_exit_status(problem, outcome);
 }

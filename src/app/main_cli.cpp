@@ -8,6 +8,7 @@
 #include "parallel/parallel_search.h"
 #include "support/errors.h"
 #include "support/text_utils.h"
+#include "walk/checkpoint.h"
 
 namespace quenlor {
 
@@ -36,7 +37,10 @@ constexpr const char* HELP =
     "  --check RECORD        棋譜（KIF、CSA、USI）の手順が唯一の解かを完全探索で調べる\n"
     "  --limit N             --check の解数上限（2 から 10、省略時は 10）\n"
     "  --kif-out DIR         報告した解をそれぞれ KIF ファイルとして DIR に書く\n"
-    "  --json FILE           結果を JSON で FILE に書く\n";
+    "  --json FILE           結果を JSON で FILE に書く\n"
+    "  --resume              再開用ファイルがあれば尋ねずに再開する\n"
+    "  --fresh               再開用ファイルがあっても尋ねずに最初から探索する\n"
+    "  --checkpoint SECONDS  探索の状態を SECONDS 秒ごとに再開用ファイルに書く（0 で書かない）\n";
 
 po::options_description option_set() {
   po::options_description options;
@@ -54,7 +58,10 @@ po::options_description option_set() {
       ("check", po::value<std::string>(), "check")
       ("limit", po::value<std::string>(), "limit")
       ("kif-out", po::value<std::string>(), "kif-out")
-      ("json", po::value<std::string>(), "json");
+      ("json", po::value<std::string>(), "json")
+      ("resume", "resume")
+      ("fresh", "fresh")
+      ("checkpoint", po::value<std::string>(), "checkpoint");
   // clang-format on
   return options;
 }
@@ -148,6 +155,32 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
     if (o.string_key == "merge") {
       cl.merge = true;
       cl.merge_files.insert(cl.merge_files.end(), o.value.begin(), o.value.end());
+    }
+    if (o.string_key == "resume" || o.string_key == "fresh") {
+      const bool resume = o.string_key == "resume";
+      if (cl.resume && *cl.resume != resume) {
+        std::fprintf(stderr, "%s\nquenlor: エラー: --resume と --fresh は同時に指定できません\n", USAGE);
+        exit_code = 2;
+        return std::nullopt;
+      }
+      cl.resume = resume;
+    }
+    if (o.string_key == "checkpoint") {
+      const std::string value = o.value.empty() ? "" : o.value.front();
+      std::string problem;
+      try {
+        cl.checkpoint_seconds = parse_integer(value, "--checkpoint");
+        if (*cl.checkpoint_seconds < 0 || *cl.checkpoint_seconds > MAX_CHECKPOINT_SECONDS)
+          problem = "--checkpoint の値は 0 から " + std::to_string(MAX_CHECKPOINT_SECONDS) + " までです: '" +
+                    printable_text(value) + "'";
+      } catch (const InputError& e) {
+        problem = e.what();
+      }
+      if (!problem.empty()) {
+        std::fprintf(stderr, "%s\nquenlor: エラー: %s\n", USAGE, problem.c_str());
+        exit_code = 2;
+        return std::nullopt;
+      }
     }
     if (o.string_key == "threads") {
       const std::string value = o.value.empty() ? "" : o.value.front();

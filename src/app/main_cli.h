@@ -1,6 +1,6 @@
 #pragma once
 // The command line: -i/--input, -o/--output, --wait, --nowait, --complete, --threads, --part,
-// --merge, --check, --limit, --kif-out, --json and -h/--help.
+// --merge, --check, --limit, --kif-out, --json, --resume, --fresh, --checkpoint and -h/--help.
 // Long options may be shortened to any unambiguous prefix.
 
 #include <cstdint>
@@ -23,6 +23,10 @@ struct CommandLine {
   std::optional<int64_t> limit;        // --limit N of a check
   std::optional<std::string> kif_out;  // --kif-out DIR: the solutions as KIF files
   std::optional<std::string> json;     // --json FILE: the result for scripts
+  // --resume / --fresh: the answer to the resume offer, given beforehand (a batch run has no
+  // one to ask); neither: the offer asks.
+  std::optional<bool> resume;
+  std::optional<int64_t> checkpoint_seconds;  // --checkpoint SECONDS
 };
 
 // Parses argv. On help or an error prints what it must and returns no value with `exit_code`

@@ -12,6 +12,7 @@
 #include "app/kif_out.h"
 #include "app/main_parts.h"
 #include "support/console.h"
+#include "support/termination.h"
 #include "support/text_utils.h"
 
 namespace quenlor {
@@ -42,9 +43,10 @@ std::string hit_rate(int64_t hits, int64_t lookups) {
 // Labels are filled with blanks to twelve display columns before the full-width colon.
 std::string label(const char* text) { return pad_to(text, 12) + "："; }
 
-// Between the report's steps an interrupt ends the frame where it is.
+// Between the report's steps an interrupt ends the frame where it is. A termination signal
+// does not: the search's answer is in hand, and writing it takes no longer than saving it.
 void stop_if_interrupted() {
-  if (console::interrupted()) throw FrameInterrupted{};
+  if (console::interrupted() && !termination::received()) throw FrameInterrupted{};
 }
 
 // Only a search that ran to its end proves that no other solution exists.

@@ -1,6 +1,7 @@
 #include "app/main_resume.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -18,6 +19,7 @@
 #include "support/console.h"
 #include "support/errors.h"
 #include "support/file_io.h"
+#include "support/termination.h"
 #include "support/text_utils.h"
 
 namespace quenlor {
@@ -136,7 +138,8 @@ ResumePoint resume_offer(const Problem& p) {
   if (!std::filesystem::exists(path, ec)) return point;
   if (p.part && finished_part_file(path)) return point;
   const std::string name = printable_text(path.filename().string());
-  if (!ask("再開用ファイル「" + name + "」があります。検討を再開しますか？（Y/N）")) {
+  // --resume and --fresh answer beforehand: a batch run has nobody to ask.
+  if (!(p.resume ? *p.resume : ask("再開用ファイル「" + name + "」があります。検討を再開しますか？（Y/N）"))) {
     out("最初から検討を行います。", 0, true, true);
     return point;
   }
@@ -182,8 +185,19 @@ ResumePoint resume_offer(const Problem& p) {
   return point;
 }
 
-void save_offer(const Problem& p, const SearchResult& result, double elapsed) {
-  if (!ask("再開用ファイルを出力しますか？（Y/N）")) return;
+bool save_offer(const Problem& p, const SearchResult& result, double elapsed) {
+  // Without a terminal nobody can answer: a complete search, the one meant to run unattended
+  // for hours, keeps its state as on a termination signal.
+  if (p.mode == SearchMode::COMPLETE && !termination::stdin_is_terminal()) termination::take_as(SIGINT);
+  if (!termination::received()) {
+    try {
+      if (!ask("再開用ファイルを出力しますか？（Y/N）")) return false;
+    } catch (const FrameInterrupted&) {
+      // A termination signal at the question saves as if it had come during the search.
+      if (!termination::received()) throw;
+    }
+  }
+  if (termination::received()) out(termination::saving_line(), 0, true, true);
   std::filesystem::path path;
   try {
     if (p.part) {
@@ -196,9 +210,10 @@ void save_offer(const Problem& p, const SearchResult& result, double elapsed) {
   } catch (const std::runtime_error& e) {
     // Nothing was saved: say so plainly rather than report a save.
     std::fprintf(stderr, "%s\n", e.what());
-    return;
+    return true;  // not declined: the last checkpoint, if any, is all that is left
   }
   out("再開用ファイルを保存しました：" + printable_text(path.filename().string()), 0, true, true);
+  return true;
 }
 
 }  // namespace quenlor

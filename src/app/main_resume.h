@@ -11,13 +11,15 @@
 
 namespace quenlor {
 
-// Asks whether to continue from an existing resume file. Throws InputError (unreadable file,
+// Asks whether to continue from an existing resume file (or takes the answer --resume or
+// --fresh gave). Throws InputError (unreadable file,
 // mismatch, a saved solution or count the search could not have produced, limit already
 // reached) and FrameInterrupted (interrupt key at the prompt).
 ResumePoint resume_offer(const Problem& problem);
 
 // Asks whether to save the interrupted search's state: the resume file, or a part's part file.
-// Throws FrameInterrupted.
-void save_offer(const Problem& problem, const SearchResult& result, double elapsed);
+// After a termination signal, and in a complete search without a terminal to answer, saves
+// without asking. Returns false when the user declined the save. Throws FrameInterrupted.
+bool save_offer(const Problem& problem, const SearchResult& result, double elapsed);
 
 }  // namespace quenlor

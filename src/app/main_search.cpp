@@ -10,7 +10,7 @@
 
 namespace quenlor {
 
-SearchRun run_search(Problem& p, const ResumePoint& resume) {
+SearchRun run_search(Problem& p, const ResumePoint& resume, Checkpoints& checkpoints) {
   const auto start_time = std::chrono::system_clock::now();
   out("探索中…", 1, true, false);
   SearchRequest request;
@@ -28,6 +28,8 @@ SearchRun run_search(Problem& p, const ResumePoint& resume) {
   request.debug_usis = p.debug_usis;
   request.stop = &console::interrupt_flag();
   request.reporter = &log_reporter();
+  request.checkpoint_seconds = p.checkpoint_seconds;
+  request.checkpoint = [&checkpoints](const SearchResult& state) { checkpoints.write(state); };
   SearchRun run;
   run.result = find_all_paths_to_target(p.start, p.target, request);
   run.elapsed = std::chrono::duration<double>(std::chrono::system_clock::now() - start_time).count();

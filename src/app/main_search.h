@@ -2,6 +2,7 @@
 // The search of one run: the request made from the problem and the resume point, the search
 // itself, and its wall-clock time.
 
+#include "app/main_checkpoint.h"
 #include "app/problem.h"
 #include "walk/search_types.h"
 
@@ -13,8 +14,8 @@ struct SearchRun {
 };
 
 // Searches the problem from the resume point; the search writes its progress and trace lines to
-// the output log and stops on the interrupt key. Throws InputError (piece counts) and
-// SearchNotStarted.
-SearchRun run_search(Problem& problem, const ResumePoint& resume);
+// the output log, stops on the interrupt key and writes its checkpoints through `checkpoints`.
+// Throws InputError (piece counts) and SearchNotStarted.
+SearchRun run_search(Problem& problem, const ResumePoint& resume, Checkpoints& checkpoints);
 
 }  // namespace quenlor

@@ -17,6 +17,7 @@
 #include "support/errors.h"
 #include "support/file_io.h"
 #include "support/text_utils.h"
+#include "walk/checkpoint.h"
 #include "walk/validation.h"
 
 namespace quenlor {
@@ -50,6 +51,21 @@ int64_t threads_setting(const Values& values) {
   if (v < 0 || v > MAX_THREADS)
     throw InputError("THREADS の値は 0 から " + std::to_string(MAX_THREADS) + " までです: '" + std::to_string(v) + "'");
   return v;
+}
+
+// The option wins over the setting; without either, the complete search writes checkpoints
+// and the default search, whose run stays as it always was, does not.
+int64_t checkpoint_seconds(const Values& values, const CommandLine& cl, SearchMode mode) {
+  std::optional<int64_t> set;
+  if (find(values, "CHECKPOINT_SECONDS")) {
+    set = integer_setting(values, "CHECKPOINT_SECONDS", 0);
+    if (*set < 0 || *set > MAX_CHECKPOINT_SECONDS)
+      throw InputError("CHECKPOINT_SECONDS の値は 0 から " + std::to_string(MAX_CHECKPOINT_SECONDS) + " までです: '" +
+                       std::to_string(*set) + "'");
+  }
+  if (cl.checkpoint_seconds) return *cl.checkpoint_seconds;
+  if (set) return *set;
+  return mode == SearchMode::COMPLETE ? DEFAULT_CHECKPOINT_SECONDS : 0;
 }
 
 // --part K/N with 1 <= K <= N.
@@ -103,6 +119,8 @@ void read_settings_and_problem(const CommandLine& cl, Problem& p, std::vector<in
   const int64_t threads = threads_setting(settings);
   p.threads = resolve_thread_count(cl.threads.value_or(threads));
   split_search_options(cl, p);
+  p.checkpoint_seconds = checkpoint_seconds(settings, cl, p.mode);
+  p.resume = cl.resume;
   const std::string* input_setting = find(settings, "INPUT_FILE");
   const std::string* output_setting = find(settings, "OUTPUT_FILE");
   const std::string input = cl.check ? *cl.check : !cl.input.empty() ? cl.input : input_setting ? *input_setting : "";

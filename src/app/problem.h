@@ -38,6 +38,8 @@ struct Problem {
   bool merge = false;                              // --merge: this run merges part files into one report
   std::vector<std::filesystem::path> merge_files;  // as given (joined), empty for every one beside the problem
   int64_t merged_parts = 0;                        // N of the part files a merge found
+  std::optional<bool> resume;      // --resume / --fresh: the resume offer's answer; none: ask
+  int64_t checkpoint_seconds = 0;  // 0: no checkpoints
   std::vector<int> fixed_rfs;                      // file-rank numbers, each once, in the order first written
   std::vector<std::pair<int, std::string>> display_fixed_rfs;  // e.g. (77, "先手77角")
   std::vector<std::string> debug_usis;

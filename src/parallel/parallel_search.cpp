@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "parallel/search_clock.h"
 #include "parallel/search_parts.h"
 #include "parallel/unit_ledger.h"
 #include "parallel/work_units.h"
@@ -18,6 +19,7 @@
 #include "walk/exact_failure_table.h"
 #include "walk/search_stack.h"
 #include "walk/walk.h"
+#include "walk/checkpoint.h"
 
 namespace quenlor {
 
@@ -153,9 +155,9 @@ void run_walker(Walker& w, int id, const Shared& shared) {
 
 // The work finished, as the units' shares; after a resume the first moves already searched
 // count as done.
-int64_t percent_done(double share, int64_t first_index, int64_t total_first_moves) {
+double fraction_done(double share, int64_t first_index, int64_t total_first_moves) {
   const double skipped = double(std::min(first_index, total_first_moves));
-  return int64_t((skipped + (double(total_first_moves) - skipped) * share) / double(total_first_moves) * 100.0);
+  return (skipped + (double(total_first_moves) - skipped) * share) / double(total_first_moves);
 }
 
 // Counts add up over the threads; the table's capacity is one table's.
@@ -165,9 +167,10 @@ void add_counts(SearchStats& sum, const SearchStats& s) {
 }
 
 // One thread per walker, and the calling thread's watch over them: the progress line while
-// they walk. A failure in a thread is thrown again here once all have ended.
-template <typename Work, typename Progress>
-void run_threads(int count, UnitLedger& ledger, Work work, Progress progress) {
+// they walk, and `tick` at every look (the checkpoints). A failure in a thread is thrown again
+// here once all have ended.
+template <typename Work, typename Progress, typename Tick>
+void run_threads(int count, UnitLedger& ledger, Work work, Progress progress, Tick tick) {
   std::mutex mutex;
   std::condition_variable ended;
   int running = count;
@@ -207,6 +210,9 @@ void run_threads(int count, UnitLedger& ledger, Work work, Progress progress) {
       progress();
       lock.lock();
     }
+    lock.unlock();
+    tick();
+    lock.lock();
   }
   lock.unlock();
   for (std::thread& t : threads) t.join();
@@ -282,10 +288,12 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
   for (const Solution& s : request.previous_solutions)
     if (!met_again(s)) previous.push_back(s);
   result.solutions = previous;
+  const SearchClock clock(fraction_done(0, first_index, total_first_moves));
   auto progress = [&](double share, int64_t found) {
-    if (total_first_moves > 0)
-      request.reporter->progress(percent_done(share, first_index, total_first_moves),
-                                 previous.size() + std::size_t(found));
+    if (total_first_moves == 0) return;
+    const double done = fraction_done(share, first_index, total_first_moves);
+    request.reporter->timed_progress(int64_t(done * 100.0), previous.size() + std::size_t(found), clock.seconds(),
+                                     clock.seconds_left(done));
   };
 
   progress(0, 0);
@@ -294,19 +302,41 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
   if (request.part) ledger.add_listed_units(part_units);
   std::atomic<int64_t> stack_full_at{-1};
   const Shared shared{ledger, problem, first_moves, first_index, stack_full_at};
+
+  // The state an interrupt would leave at the ledger's snapshot: what the resume file or the
+  // part file holds.
+  auto take_state = [&](const UnitLedger::Snapshot& snapshot, SearchResult& state) {
+    state.solutions = previous;
+    state.solutions.insert(state.solutions.end(), snapshot.solutions.begin(), snapshot.solutions.end());
+    if (request.part) {
+      const std::optional<UnitKey>& unsearched = snapshot.first_unsearched_unit;
+      state.part.units_done = request.part->units_done +
+                              int64_t(unsearched ? listed_unit_holding(part_units, *unsearched) : part_units.size());
+      state.part.solution_units.clear();
+      for (const Solution& s : state.solutions) state.part.solution_units.push_back(unit_of(s, listed));
+    }
+    state.completed_first_moves = std::max(request.first_move_index, snapshot.first_unsearched_first_move);
+  };
+  // A checkpoint is written by this thread: the walkers wait only while the snapshot is taken.
+  CheckpointTimer checkpoints(request.checkpoint ? request.checkpoint_seconds : 0);
+  auto checkpoint = [&] {
+    if (request.stop->load(std::memory_order_relaxed) || !checkpoints.due()) return;
+    SearchResult state;
+    state.part = result.part;
+    take_state(ledger.snapshot(), state);
+    // The counters so far are the walkers' own: only their published node counts can be read
+    // while they walk.
+    for (int64_t id = 0; id < thread_count; ++id)
+      state.stats.total_nodes += ledger.slot(int(id)).nodes.load(std::memory_order_relaxed);
+    state.stats.threads = thread_count;
+    request.checkpoint(state);
+  };
   run_threads(
       int(thread_count), ledger, [&](int id) { run_walker(*walkers[std::size_t(id)], id, shared); },
-      [&] { progress(ledger.done_share(), ledger.found()); });
+      [&] { progress(ledger.done_share(), ledger.found()); }, checkpoint);
 
   collect_counts();
-  for (Solution& s : ledger.solutions()) result.solutions.push_back(std::move(s));
-  if (request.part) {
-    const std::optional<UnitKey> unsearched = ledger.first_unsearched_unit();
-    result.part.units_done = request.part->units_done +
-                             int64_t(unsearched ? listed_unit_holding(part_units, *unsearched) : part_units.size());
-    for (const Solution& s : result.solutions) result.part.solution_units.push_back(unit_of(s, listed));
-  }
-  result.completed_first_moves = std::max(request.first_move_index, ledger.first_unsearched_first_move());
+  take_state(ledger.snapshot(), result);
   if (stack_full_at >= 0) report_stack_full(*request.reporter, stack_full_at, stack_cap);
   result.interrupted = !ledger.settled() || request.stop->load(std::memory_order_relaxed);
   if (result.interrupted) return;

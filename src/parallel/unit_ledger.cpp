@@ -255,6 +255,25 @@ bool UnitLedger::settled() const {
 
 std::vector<Solution> UnitLedger::solutions() const {
   std::lock_guard lock(mutex_);
+  return solutions_held();
+}
+
+int64_t UnitLedger::first_unsearched_first_move() const {
+  std::lock_guard lock(mutex_);
+  return first_unsearched_first_move_held();
+}
+
+std::optional<UnitKey> UnitLedger::first_unsearched_unit() const {
+  std::lock_guard lock(mutex_);
+  return first_unsearched_unit_held();
+}
+
+UnitLedger::Snapshot UnitLedger::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return {solutions_held(), first_unsearched_first_move_held(), first_unsearched_unit_held()};
+}
+
+std::vector<Solution> UnitLedger::solutions_held() const {
   std::vector<Solution> found;
   for (auto it = units_.begin(); it != units_.end() && counts(it); ++it)
     for (const Solution& s : it->second.solutions) {
@@ -264,8 +283,7 @@ std::vector<Solution> UnitLedger::solutions() const {
   return found;
 }
 
-int64_t UnitLedger::first_unsearched_first_move() const {
-  std::lock_guard lock(mutex_);
+int64_t UnitLedger::first_unsearched_first_move_held() const {
   int64_t first = first_unlisted();
   for (const auto& [key, r] : units_) {
     if (r.state != State::WHOLE) {
@@ -276,8 +294,7 @@ int64_t UnitLedger::first_unsearched_first_move() const {
   return first;
 }
 
-std::optional<UnitKey> UnitLedger::first_unsearched_unit() const {
-  std::lock_guard lock(mutex_);
+std::optional<UnitKey> UnitLedger::first_unsearched_unit_held() const {
   for (const auto& [key, r] : units_)
     if (r.state != State::WHOLE) return key;
   return std::nullopt;

@@ -87,6 +87,15 @@ class UnitLedger {
   // The key of the first listed unit not searched to its end; nothing when there is none.
   std::optional<UnitKey> first_unsearched_unit() const;
 
+  // The three above at one instant, for a checkpoint while the walkers go on: the lock is held
+  // only while the solutions are copied.
+  struct Snapshot {
+    std::vector<Solution> solutions;
+    int64_t first_unsearched_first_move = 0;
+    std::optional<UnitKey> first_unsearched_unit;
+  };
+  Snapshot snapshot() const;
+
  private:
   enum class State { PENDING, RUNNING, WHOLE, ENOUGH, DROPPED };
   struct Record {
@@ -114,6 +123,9 @@ class UnitLedger {
   void answer(int donor, std::optional<Units::iterator> tail);
   bool counts(const Units::const_iterator& it) const;
   void update_cutoff();
+  std::vector<Solution> solutions_held() const;
+  int64_t first_unsearched_first_move_held() const;
+  std::optional<UnitKey> first_unsearched_unit_held() const;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;

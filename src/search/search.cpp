@@ -7,6 +7,7 @@
 #include "parallel/parallel_search.h"
 #include "parallel/work_units.h"
 #include "search/default_cuts.h"
+#include "walk/checkpoint.h"
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
 #include "support/text_utils.h"
@@ -31,6 +32,8 @@ struct DefaultSink {
   int64_t total_first_moves;
   const std::atomic<bool>& stop;
   SearchReporter& reporter;
+  CheckpointTimer* checkpoints = nullptr;  // none: no checkpoints
+  const std::function<void(const SearchResult&)>* checkpoint = nullptr;
 
   bool stopped() const { return stop.load(std::memory_order_relaxed); }
   bool take_solution(Solution&& path) {
@@ -39,8 +42,11 @@ struct DefaultSink {
     return int64_t(result.solutions.size()) >= limit;
   }
   void node(int64_t total_nodes) const {
-    if (total_nodes % 100000 == 0)
+    if (total_nodes % 100000 == 0) {
       print_progress(reporter, result.completed_first_moves, total_first_moves, result.solutions.size());
+      // Between two steps the finished first moves and the solutions so far are the state.
+      if (checkpoints && checkpoints->due()) (*checkpoint)(result);
+    }
   }
   void first_move_done() { ++result.completed_first_moves; }
 };
@@ -56,6 +62,11 @@ void default_search(shogi::Position& pos, const shogi::Position& target, const S
   if (request.stop->load(std::memory_order_relaxed)) throw SearchNotStarted{};
   const WalkProblem problem{request.max_depth, fixed_squares(request.fixed_rfs), target.key(), request.stop};
   DefaultSink sink{result, request.limit, total_first_moves, *request.stop, *request.reporter};
+  CheckpointTimer checkpoints(request.checkpoint_seconds);
+  if (request.checkpoint_seconds > 0 && request.checkpoint) {
+    sink.checkpoints = &checkpoints;
+    sink.checkpoint = &request.checkpoint;
+  }
 
   if (total_first_moves > 0)
     print_progress(*request.reporter, result.completed_first_moves, total_first_moves, result.solutions.size());

@@ -28,6 +28,7 @@ void interrupt_sets_flag() { install(on_interrupt); }
 const std::atomic<bool>& interrupt_flag() { return interrupt_flag_; }
 bool interrupted() { return interrupt_flag_.load(std::memory_order_relaxed); }
 void clear_interrupted() { interrupt_flag_.store(false, std::memory_order_relaxed); }
+void raise_interrupted() { interrupt_flag_.store(true, std::memory_order_relaxed); }
 
 ReadResult read_line(std::string& line) {
   line.clear();

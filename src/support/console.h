@@ -16,6 +16,8 @@ bool interrupted();
 // The flag itself, for code that polls it without knowing the console.
 const std::atomic<bool>& interrupt_flag();
 void clear_interrupted();
+// Raises the flag as the interrupt key does; safe in a signal handler.
+void raise_interrupted();
 
 enum class ReadResult { LINE, END_OF_INPUT, INTERRUPTED };
 // One line from standard input without its line end. End of input after some characters

@@ -18,6 +18,12 @@ class SearchReporter {
   virtual void line(std::string_view text, int64_t level, bool to_console, bool to_file) = 0;
   // The progress line, over the one before: the share of the work done and the solutions so far.
   virtual void progress(int64_t percent, std::size_t solutions) = 0;
+  // The complete search's progress line, which also tells the seconds searched and, once this
+  // run has done enough to measure its pace, a rough estimate of the seconds left (negative:
+  // none yet).
+  virtual void timed_progress(int64_t percent, std::size_t solutions, double /*seconds*/, double /*seconds_left*/) {
+    progress(percent, solutions);
+  }
 };
 
 // Says nothing: for searches whose caller wants only the result.

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +96,10 @@ struct SearchRequest {
   // asked by no one in particular never stops early and says nothing.
   const std::atomic<bool>* stop = &never_stop;
   SearchReporter* reporter = &silent_reporter();
+  // Every `checkpoint_seconds` of search (0: never) the search hands `checkpoint` its state as
+  // an interrupt now would leave it: what the resume file or the part file holds.
+  double checkpoint_seconds = 0;
+  std::function<void(const SearchResult&)> checkpoint;
 };
 
 }  // namespace quenlor

@@ -1,0 +1,45 @@
+#include "app/main_checkpoint.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <system_error>
+
+#include "app/io_utils.h"
+#include "app/main_parts.h"
+#include "app/part_file.h"
+
+namespace quenlor {
+
+Checkpoints::Checkpoints(const Problem& p)
+    : problem_(p),
+      path_(p.part ? part_path_for(p.problem_path, p.part->index, p.part->count) : resume_path_for(p.problem_path)),
+      start_(std::chrono::steady_clock::now()) {
+  std::error_code ec;
+  existed_before_ = std::filesystem::exists(path_, ec);
+}
+
+void Checkpoints::write(const SearchResult& state) {
+  const Problem& p = problem_;
+  try {
+    if (p.part) {
+      const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+      write_part_file(p, state, false, elapsed);
+    } else {
+      save_resume_file(path_, p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs,
+                       state.completed_first_moves, state.solutions, p.mode == SearchMode::COMPLETE);
+    }
+    written_ = true;
+  } catch (const std::runtime_error& e) {
+    // The search is worth more than its checkpoint: it goes on, and the next one may succeed.
+    std::fprintf(stderr, "\n%s\n", e.what());
+  }
+}
+
+void Checkpoints::remove_new() {
+  if (!written_ || existed_before_) return;
+  std::error_code ec;
+  std::filesystem::remove(path_, ec);
+  written_ = false;
+}
+
+}  // namespace quenlor
