@@ -21,6 +21,8 @@ LONG_COMPLETE = (BENCH / "p15_rook_kings_15.txt").read_bytes().replace(b"MAX_DEP
 LONG_DEFAULT = dict(target=INI_SFEN, max_depth="31", limit="10", margin="0")
 # A complete search to its end, nine solutions, long enough to checkpoint every second.
 TO_THE_END = "p15_tokin_raids_rook_drops_16.txt"
+# Long enough (about 10 s on one thread) to checkpoint several times at one a second.
+CHECKPOINTED = "p18_random_opening_18.txt"
 SAVED_4 = ["7g7f", "3c3d", "8h2b", "3a2b"]
 STATUS = {signal.SIGTERM: 143, signal.SIGHUP: 129, signal.SIGINT: 130}
 
@@ -306,28 +308,31 @@ def test_unreadable_checkpoint_setting_is_a_setup_failure(ws, value, reason):
 
 # ---- Checkpoints ----
 
-def watch_checkpoints(ws, process_alive, path):
+def watch_checkpoints(child, path):
     """Reads the checkpoint file over and over while the program runs: each read must be whole
-    JSON. Returns how many distinct contents were seen."""
+    JSON. Returns how many distinct contents were seen. The console output is drained as it
+    comes, or a long search would block on a full terminal."""
     seen = set()
-    while process_alive():
+    while child.isalive():
+        try:
+            child.read_nonblocking(65536, timeout=0.01)
+        except (pexpect.TIMEOUT, pexpect.EOF):
+            pass
         try:
             data = path.read_bytes()
         except FileNotFoundError:
-            time.sleep(0.01)
             continue
         json.loads(data)
         seen.add(data)
-        time.sleep(0.01)
     return len(seen)
 
 
 @pytest.mark.slow
 def test_sigkill_at_any_moment_then_resume_equals_the_uninterrupted_run(ws):
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt", CHECKPOINT_SECONDS="1")
-    ws.write("problem.txt", (BENCH / TO_THE_END).read_bytes())
+    ws.write("problem.txt", (BENCH / CHECKPOINTED).read_bytes())
     child = spawn(ws, "--nowait", "--complete")
-    seen = watch_checkpoints(ws, child.isalive, resume_file(ws))
+    seen = watch_checkpoints(child, resume_file(ws))
     assert finish(child) == 0
     assert seen >= 2, "the search should be long enough to checkpoint twice"
     assert not resume_file(ws).exists()  # a search that ended leaves no checkpoint behind
