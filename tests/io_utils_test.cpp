@@ -209,7 +209,10 @@ TEST(TextTest, LinesTrimAndIntegers) {
 class TempFileTest : public ::testing::Test {
  protected:
   std::filesystem::path write(const std::string& utf8) {
-    const auto path = std::filesystem::path(::testing::TempDir()) / ("quenlor_kv_" + std::to_string(counter_++));
+    // CTest runs each test in a process of its own, side by side: the name keeps their files apart.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const auto path =
+        std::filesystem::path(::testing::TempDir()) / ("quenlor_kv_" + test + "_" + std::to_string(counter_++));
     std::ofstream(path, std::ios::binary) << utf8;
     return path;
   }
