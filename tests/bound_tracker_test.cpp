@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "bounds/cost_calc.h"
+#include "bounds/reach_tables.h"
+#include "bounds/matching_tracker.h"
 #include "shogi_test_util.h"
 #include "walk/complete_cuts.h"
 
@@ -37,6 +39,29 @@ void play_random(shogi::Position& pos, int plies, std::mt19937& rng) {
   }
 }
 
+// A line of 80 random moves from start that now and then backs up a few plies, as the search's
+// walk does: made(position, move, undo, depth) after each move, depth being where it was made.
+template <typename Made>
+void walk_random_line(const shogi::Position& start, std::mt19937& rng, Made made) {
+  shogi::Position pos = start;
+  std::vector<std::pair<shogi::Move, shogi::Undo>> line;
+  for (int step = 0; step < 80; ++step) {
+    if (!line.empty() && rng() % 4 == 0) {
+      for (int n = 1 + int(rng() % 3); n > 0 && !line.empty(); --n) {
+        pos.unmake_move(line.back().first, line.back().second);
+        line.pop_back();
+      }
+    }
+    shogi::MoveList moves;
+    shogi::generate_legal_moves(pos, moves);
+    if (moves.empty()) continue;
+    const shogi::Move m = moves[rng() % moves.size()];
+    const shogi::Undo undo = pos.make_move(m);
+    made(pos, m, undo, int64_t(line.size()));
+    line.emplace_back(m, undo);
+  }
+}
+
 // Budgets around the position's own sums, so that every correction block runs: a sum equal to
 // its side's budget, one above, one below.
 std::vector<std::pair<int64_t, int64_t>> budgets(const CostPair& sums) {
@@ -63,24 +88,9 @@ TEST(BoundTrackerTest, EqualsTheFromScratchBoundsAlongRandomLines) {
       const std::vector<int>& fixed = fixed_choices[game % 3];
       const BoundRules& rules = rule_sets[(game / 3) % 2];
 
-      shogi::Position pos = start;
-      BoundTracker tracker(pos, target, fixed, rules);
-      std::vector<std::pair<shogi::Move, shogi::Undo>> line;
-      for (int step = 0; step < 80; ++step) {
-        // Now and then back up a few plies: the next move starts from a shallower position.
-        if (!line.empty() && rng() % 4 == 0) {
-          for (int n = 1 + int(rng() % 3); n > 0 && !line.empty(); --n) {
-            pos.unmake_move(line.back().first, line.back().second);
-            line.pop_back();
-          }
-        }
-        shogi::MoveList moves;
-        shogi::generate_legal_moves(pos, moves);
-        if (moves.empty()) continue;
-        const shogi::Move m = moves[rng() % moves.size()];
-        const shogi::Undo undo = pos.make_move(m);
-        tracker.made(pos, m, undo, int64_t(line.size()));
-        line.emplace_back(m, undo);
+      BoundTracker tracker(start, target, fixed, rules);
+      walk_random_line(start, rng, [&](const shogi::Position& pos, shogi::Move m, shogi::Undo undo, int64_t d) {
+        tracker.made(pos, m, undo, d);
         ++positions;
 
         const CostPair sums = corrected_need_moves_count(pos, target, 1 << 20, 1 << 20, fixed, rules);
@@ -98,7 +108,7 @@ TEST(BoundTrackerTest, EqualsTheFromScratchBoundsAlongRandomLines) {
           else if (expected.first > avail_s || expected.second > avail_g)
             ++above;
         }
-      }
+      });
     }
   }
   EXPECT_GE(positions, 5000);
@@ -108,6 +118,37 @@ TEST(BoundTrackerTest, EqualsTheFromScratchBoundsAlongRandomLines) {
   EXPECT_GT(above, 0);
   EXPECT_GT(penalties, 0);
   EXPECT_GT(compared, positions * 10);
+}
+
+// The matching bound kept along a line, whose kinds' shares are carried over the moves that do
+// not touch them, equals the bound worked out afresh at every position; with fixed squares too.
+TEST(MatchingTrackerTest, EqualsTheMatchingBoundAlongRandomLines) {
+  std::mt19937 rng(20261217);
+  const std::vector<int> fixed_choices[] = {{}, {59, 51}};
+  int64_t positions = 0, unreachable = 0;
+  for (const char* sfen : STARTS) {
+    for (int game = 0; game < 16; ++game) {
+      const shogi::Position start = position(sfen);
+      shogi::Position target = start;
+      play_random(target, 2 + int(rng() % 16), rng);
+      const MatchingBound bound(target, fixed_choices[game % 2], exact_reach_tables());
+      MatchingTracker tracker(bound);
+      walk_random_line(start, rng, [&](const shogi::Position& pos, shogi::Move m, shogi::Undo undo, int64_t d) {
+        tracker.made(m, undo.captured, d);
+        ++positions;
+        // Asked on some positions only, as the search asks only children the sums keep: a
+        // share carried from a position never asked must still be worked out.
+        if (rng() % 3 == 0) return;
+        for (const shogi::Color side : {shogi::BLACK, shogi::WHITE}) {
+          const int expected = bound.need(pos, side);
+          ASSERT_EQ(tracker.need(pos, side), expected) << pos.sfen() << " -> " << target.sfen() << " side " << side;
+          unreachable += expected == INF;
+        }
+      });
+    }
+  }
+  EXPECT_GE(positions, 5000);
+  EXPECT_GT(unreachable, 0);
 }
 
 }  // namespace

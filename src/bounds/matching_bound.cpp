@@ -4,7 +4,6 @@
 #include <array>
 
 #include "board/board_utils.h"
-#include "bounds/source_matching.h"
 #include "support/popcount_clones.h"
 
 namespace quenlor {
@@ -16,8 +15,6 @@ using shogi::Color;
 using shogi::PieceKind;
 
 constexpr int FORBIDDEN = SourceMatching::FORBIDDEN;
-// Drops of one side are at most the pieces that can be in its hand: 38 besides the kings.
-constexpr int MAX_DROPS = 48;
 
 Bitboard pieces_of_kind(const shogi::Position& pos, Color c, PieceKind k) {
   Bitboard b = pos.pieces(c, k);
@@ -60,98 +57,91 @@ MatchingBound::MatchingBound(const shogi::Position& target, std::span<const int>
     }
 }
 
-QUENLOR_POPCOUNT_CLONES int MatchingBound::need(const shogi::Position& pos, Color side) const {
-  const Color other = shogi::opposite(side);
-  const Bitboard in_place = in_place_squares(pos, target_);
+bool MatchingBound::blocked_by_fixed(const shogi::Position& pos) const {
+  if (!fixed_) return false;
   // Nothing moves onto a fixed square or off it: one that does not hold its target piece
   // never will.
-  if ((target_.pieces() ^ pos.pieces()) & fixed_ || (fixed_ & pos.pieces() & ~in_place)) return INF;
+  return bool((target_.pieces() ^ pos.pieces()) & fixed_) || bool(fixed_ & pos.pieces() & ~in_place_squares(pos, target_));
+}
 
-  // least_board[d]: the least counted board moves of the kinds so far with d drops of theirs,
-  // on top of `base_drops`, the drops of the kinds with no target square to fill.
-  std::array<int, MAX_DROPS + 1> least_board, next;
-  least_board[0] = 0;
-  int max_drops = 0, base_drops = 0;
-  int hand_gain = 0;  // captures minus drops over all kinds: what the hand must gain
+QUENLOR_POPCOUNT_CLONES void MatchingBound::share(const shogi::Position& pos, Color side, PieceKind kind,
+                                                  KindShare& out, SourceMatching& matching) const {
+  const Color other = shogi::opposite(side);
+  const int k = kind;
+  // The side's pieces of the kind that stand where the target has the same piece.
+  Bitboard in_place = pos.pieces(side, kind) & target_.pieces(side, kind);
+  if (shogi::can_promote_kind(kind))
+    in_place |= pos.pieces(side, shogi::promote_kind(kind)) & target_.pieces(side, shogi::promote_kind(kind));
+  const Bitboard targets = target_squares_[side][k] & ~in_place;
+  const Bitboard own = pieces_of_kind(pos, side, kind);
+
+  // Drops of this kind forced by the counts alone (see the header): the board must gain
+  // what the target holds more, the hand must lose what it holds too many, and what the
+  // opponent's board holds too many must be taken and so join the hand.
+  int forced = 0;
+  out.hand_gain = 0;
+  if (kind != shogi::KING) {
+    const shogi::HandKind hk = shogi::hand_kind_of(kind);
+    const int hand = pos.hand_count(side, hk), target_hand = target_.hand_count(side, hk);
+    const int other_surplus = pieces_of_kind(pos, other, kind).count() - target_board_[other][k];
+    forced = std::max({0, target_board_[side][k] - own.count(), hand - target_hand, other_surplus - target_hand + hand});
+    out.hand_gain = int16_t(target_hand - hand);
+  }
+  out.forced = int16_t(forced);
+  out.targets = int16_t(targets.count());
+  out.choices = 0;
+  if (!targets) return;
+
+  // Cost matrix: a row per target square; a column per source piece (reach), then up to n
+  // columns that stand for a drop (make: the moves after the drop; the drop itself is
+  // counted in the drops).
+  const Bitboard sources = own & ~in_place & ~fixed_;
+  const int n = out.targets, m = sources.count();
+  int row = 0;
+  for (Bitboard t = targets; t; ++row) {
+    const int dst = t.pop_lsb();
+    const int to = target_.piece_on(dst);
+    int col = 0;
+    for (Bitboard s = sources; s; ++col) {
+      const int src = s.pop_lsb();
+      matching.set(row, col, reach_cost(reach_, pos.piece_on(src), src, to, dst));
+    }
+    const int make = reach_.make[to][dst];
+    for (int j = 0; j < n; ++j) matching.set(row, m + j, make >= UNREACHABLE ? FORBIDDEN : make - 1);
+  }
+  // One target square: its cheapest source, or a drop.
+  auto least_board_moves = [&](int d) {
+    if (n > 1) return matching.solve(n, m + d);
+    int best = d > 0 ? matching.get(0, m) : FORBIDDEN;
+    for (int col = 0; col < m; ++col) best = std::min(best, matching.get(0, col));
+    return best;
+  };
+
+  // The choices for this kind: at most d make-type targets, d from the fewest the sources
+  // allow. Fewer than `forced` make-type targets save no drop, so d below min(n, forced) is
+  // never better. The least board moves fall with d, and convexly (the cost of a min-cost
+  // flow in the capacity of one arc, the drop columns): once a further drop column saves
+  // nothing, none after it does, and a larger d only adds drops.
+  int last_board = FORBIDDEN;
+  for (int d = std::max(n - m, std::min(n, forced)); d <= n; ++d) {
+    const int board = least_board_moves(d);
+    if (board >= FORBIDDEN) continue;
+    if (board == last_board) break;
+    last_board = board;
+    out.drops[std::size_t(out.choices)] = int16_t(std::max(d, forced));
+    out.board[std::size_t(out.choices)] = int16_t(board);
+    ++out.choices;
+  }
+}
+
+int MatchingBound::need(const shogi::Position& pos, Color side) const {
+  if (blocked_by_fixed(pos)) return INF;
   SourceMatching matching;
-
-  for (int k = shogi::PAWN; k <= shogi::KING; ++k) {
-    const PieceKind kind = PieceKind(k);
-    const Bitboard targets = target_squares_[side][k] & ~in_place;
-    const Bitboard own = pieces_of_kind(pos, side, kind);
-
-    // Drops of this kind forced by the counts alone (see the header): the board must gain
-    // what the target holds more, the hand must lose what it holds too many, and what the
-    // opponent's board holds too many must be taken and so join the hand.
-    int forced = 0;
-    if (kind != shogi::KING) {
-      const shogi::HandKind hk = shogi::hand_kind_of(kind);
-      const int hand = pos.hand_count(side, hk), target_hand = target_.hand_count(side, hk);
-      const int other_surplus = pieces_of_kind(pos, other, kind).count() - target_board_[other][k];
-      forced =
-          std::max({0, target_board_[side][k] - own.count(), hand - target_hand, other_surplus - target_hand + hand});
-      hand_gain += target_hand - hand;
-    }
-    if (!targets) {
-      base_drops += forced;
-      continue;
-    }
-
-    // Cost matrix: a row per target square; a column per source piece (reach), then up to n
-    // columns that stand for a drop (make: the moves after the drop; the drop itself is
-    // counted in the drops).
-    const Bitboard sources = own & ~in_place & ~fixed_;
-    const int n = targets.count(), m = sources.count();
-    int row = 0;
-    for (Bitboard t = targets; t; ++row) {
-      const int dst = t.pop_lsb();
-      const int to = target_.piece_on(dst);
-      int col = 0;
-      for (Bitboard s = sources; s; ++col) {
-        const int src = s.pop_lsb();
-        matching.set(row, col, reach_cost(reach_, pos.piece_on(src), src, to, dst));
-      }
-      const int make = reach_.make[to][dst];
-      for (int j = 0; j < n; ++j) matching.set(row, m + j, make >= UNREACHABLE ? FORBIDDEN : make - 1);
-    }
-    // One target square: its cheapest source, or a drop.
-    auto least_board_moves = [&](int d) {
-      if (n > 1) return matching.solve(n, m + d);
-      int best = d > 0 ? matching.get(0, m) : FORBIDDEN;
-      for (int col = 0; col < m; ++col) best = std::min(best, matching.get(0, col));
-      return best;
-    };
-
-    // The choices for this kind: at most d make-type targets, d from the fewest the sources
-    // allow. Fewer than `forced` make-type targets save no drop, so d below min(n, forced) is
-    // never better. The least board moves fall with d, and convexly (the cost of a min-cost
-    // flow in the capacity of one arc, the drop columns): once a further drop column saves
-    // nothing, none after it does, and a larger d only adds drops.
-    const int widest = std::min(MAX_DROPS, max_drops + std::max(n, forced));
-    std::fill_n(next.begin(), widest + 1, FORBIDDEN);
-    int last_board = FORBIDDEN;
-    for (int d = std::max(n - m, std::min(n, forced)); d <= n; ++d) {
-      const int board = least_board_moves(d);
-      if (board >= FORBIDDEN) continue;
-      if (board == last_board) break;
-      last_board = board;
-      const int drops = std::max(d, forced);
-      for (int before = 0; before <= max_drops && before + drops <= MAX_DROPS; ++before)
-        if (least_board[before] < FORBIDDEN)
-          next[before + drops] = std::min(next[before + drops], least_board[before] + board);
-    }
-    if (last_board == FORBIDDEN) return INF;  // some target square has no way to be filled
-    std::copy_n(next.begin(), widest + 1, least_board.begin());
-    max_drops = widest;
-  }
-
-  int best = INF;
-  for (int d = 0; d <= max_drops; ++d) {
-    if (least_board[d] >= FORBIDDEN) continue;
-    const int drops = base_drops + d, captures = drops + hand_gain;
-    best = std::min(best, drops + std::max(least_board[d], captures));
-  }
-  return best;
+  KindShare share_now;
+  return combine([&](PieceKind kind) -> const KindShare& {
+    share(pos, side, kind, share_now, matching);
+    return share_now;
+  });
 }
 
 }  // namespace quenlor

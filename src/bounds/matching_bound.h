@@ -35,32 +35,103 @@
 // A board piece on a fixed square never moves and is never taken, so it is no source; a fixed
 // square that does not hold its target piece makes the target unreachable.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 
 #include "bounds/cost_calc.h"
 #include "bounds/reach_tables.h"
+#include "bounds/source_matching.h"
 #include "shogi/bitboard.h"
 #include "shogi/position.h"
 
 namespace quenlor {
 
+// What one kind of a side's pieces adds to the bound: its forced drops, what its hand must
+// gain, and each worthwhile number of make-type targets as (drops charged, least counted board
+// moves). It depends only on the side's pieces of that kind, both hands of it and the
+// opponent's board count of it, so a move leaves the shares of most kinds as they were.
+struct KindShare {
+  // Make-type targets of a kind run from 0 to its target squares: at most the 18 pawns.
+  static constexpr int MAX_CHOICES = 19;
+
+  int16_t forced = 0;
+  int16_t hand_gain = 0;  // the target's hand of the kind minus the position's
+  int16_t targets = 0;    // target squares of the kind not in place
+  int16_t choices = 0;    // 0 with targets: some target square has no way to be filled
+  std::array<int16_t, MAX_CHOICES> drops;
+  std::array<int16_t, MAX_CHOICES> board;
+};
+
 class MatchingBound {
  public:
+  static constexpr int KINDS = 9;  // base kinds pawn 1 ... king 8, as shogi::PieceKind
+
   MatchingBound(const shogi::Position& target, std::span<const int> fixed_rfs, const ReachTables& reach);
 
   // The pair (black's bound, white's bound); INF for a side that cannot reach the target.
   CostPair need(const shogi::Position& pos) const { return {need(pos, shogi::BLACK), need(pos, shogi::WHITE)}; }
   int need(const shogi::Position& pos, shogi::Color side) const;
 
- private:
-  static constexpr int KINDS = 9;  // base kinds pawn 1 ... king 8, as shogi::PieceKind
+  // The parts need() is made of, for a caller that keeps shares from one position to the next.
+  // Whether a fixed square holds, or will never hold, something other than its target piece.
+  bool blocked_by_fixed(const shogi::Position& pos) const;
+  void share(const shogi::Position& pos, shogi::Color side, shogi::PieceKind kind, KindShare& out,
+             SourceMatching& matching) const;
+  // The bound from each kind's share, asked in kind order: share_of(kind) -> const KindShare&.
+  // Stops asking at a kind whose target squares cannot all be filled.
+  template <typename ShareOf>
+  static int combine(ShareOf share_of);
 
+ private:
   const shogi::Position& target_;
   const ReachTables& reach_;
   shogi::Bitboard fixed_;
   shogi::Bitboard target_squares_[shogi::COLOR_NB][KINDS];  // the side's target pieces of a kind
   int target_board_[shogi::COLOR_NB][KINDS];
 };
+
+// The kinds' choices joined: least_board[d] is the least counted board moves of the kinds so
+// far with d drops of theirs, on top of `base_drops`, the drops of the kinds with no target
+// square to fill. The least board moves of one kind fall with its make-type targets, and
+// convexly (see share()), so every kind's choices are few.
+template <typename ShareOf>
+int MatchingBound::combine(ShareOf share_of) {
+  // Drops of one side are at most the pieces that can be in its hand: 38 besides the kings.
+  constexpr int MAX_DROPS = 48;
+  constexpr int FORBIDDEN = SourceMatching::FORBIDDEN;
+  std::array<int, MAX_DROPS + 1> least_board, next;
+  least_board[0] = 0;
+  int max_drops = 0, base_drops = 0;
+  int hand_gain = 0;  // captures minus drops over all kinds: what the hand must gain
+  for (int k = shogi::PAWN; k <= shogi::KING; ++k) {
+    const KindShare& s = share_of(shogi::PieceKind(k));
+    hand_gain += s.hand_gain;
+    if (!s.targets) {
+      base_drops += s.forced;
+      continue;
+    }
+    if (!s.choices) return INF;
+    const int widest = std::min(MAX_DROPS, max_drops + std::max<int>(s.targets, s.forced));
+    std::fill_n(next.begin(), widest + 1, FORBIDDEN);
+    for (int c = 0; c < s.choices; ++c) {
+      const int drops = s.drops[std::size_t(c)], board = s.board[std::size_t(c)];
+      for (int before = 0; before <= max_drops && before + drops <= MAX_DROPS; ++before)
+        if (least_board[std::size_t(before)] < FORBIDDEN)
+          next[std::size_t(before + drops)] = std::min(next[std::size_t(before + drops)], least_board[std::size_t(before)] + board);
+    }
+    std::copy_n(next.begin(), widest + 1, least_board.begin());
+    max_drops = widest;
+  }
+
+  int best = INF;
+  for (int d = 0; d <= max_drops; ++d) {
+    if (least_board[std::size_t(d)] >= FORBIDDEN) continue;
+    const int drops = base_drops + d, captures = drops + hand_gain;
+    best = std::min(best, drops + std::max(least_board[std::size_t(d)], captures));
+  }
+  return best;
+}
 
 }  // namespace quenlor

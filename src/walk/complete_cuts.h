@@ -13,6 +13,7 @@
 #include "bounds/bound_tracker.h"
 #include "bounds/cost_calc.h"
 #include "bounds/matching_bound.h"
+#include "bounds/matching_tracker.h"
 #include "bounds/unmade_child.h"
 #include "walk/depth_profile.h"
 #include "walk/descent_test.h"
@@ -26,33 +27,39 @@ BoundRules complete_bound_rules();
 
 // The proven side bounds: the corrected sums kept move by move along the line (no cache: they
 // cost less than a cache probe), and each side's matching bound, worked out only where the
-// sums do not already prune; each side's bound is the larger of the two.
+// sums do not already prune, also kept along the line; each side's bound is the larger of the two.
 class ProvenBound {
  public:
   ProvenBound(const shogi::Position& start, const shogi::Position& target, std::span<const int> fixed_rfs)
       : tracker_(start, target, fixed_rfs, complete_bound_rules()),
-        matching_(target, fixed_rfs, *complete_bound_rules().reach) {}
+        matching_(target, fixed_rfs, *complete_bound_rules().reach),
+        matching_line_(matching_) {}
+  // The line keeps a reference to the bound beside it.
+  ProvenBound(const ProvenBound&) = delete;
+  ProvenBound& operator=(const ProvenBound&) = delete;
 
   void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
     tracker_.made(child, m, undo, d);
+    matching_line_.made(m, undo.captured, d);
   }
   // Whether the corrected sums, the first of the side bounds need() asks, prune the child of m
   // from the line's position of depth d; asked before m is made (see BoundTracker).
   bool prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
     return tracker_.prunes_unmade(child, m, d, avail_s, avail_g);
   }
-  CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const {
+  CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) {
     CostPair need = tracker_.need(child, avail_s, avail_g);
     if (need.first > avail_s || need.second > avail_g) return need;
-    need.first = std::max(need.first, matching_.need(child, shogi::BLACK));
+    need.first = std::max(need.first, matching_line_.need(child, shogi::BLACK));
     if (need.first > avail_s) return need;
-    need.second = std::max(need.second, matching_.need(child, shogi::WHITE));
+    need.second = std::max(need.second, matching_line_.need(child, shogi::WHITE));
     return need;
   }
 
  private:
   BoundTracker tracker_;
   MatchingBound matching_;
+  MatchingTracker matching_line_;
 };
 
 class CompleteCuts {

@@ -1,0 +1,43 @@
+#include "bounds/matching_tracker.h"
+
+#include <cassert>
+
+namespace quenlor {
+
+void MatchingTracker::made(shogi::Move m, shogi::Piece captured, int64_t d) {
+  const std::size_t at = std::size_t(d) + 1;
+  if (levels_.size() <= at) levels_.resize(at + 1);
+  top_ = d + 1;
+  Level& level = levels_[at];
+  level.share_depth = levels_[at - 1].share_depth;
+
+  // What each share depends on (see KindShare): the mover's shares of the kind it moved or
+  // dropped and of the kind it took; the opponent's share of a kind dropped (its opponent's
+  // board count grew) or taken from it. A quiet board move leaves the opponent's shares whole.
+  const shogi::Color mover = shogi::color_of(m.piece()), other = shogi::opposite(mover);
+  const int moved = shogi::base_kind(shogi::kind_of(m.piece()));
+  level.share_depth[mover][std::size_t(moved)] = UNKNOWN;
+  if (m.is_drop()) level.share_depth[other][std::size_t(moved)] = UNKNOWN;
+  if (captured != shogi::EMPTY) {
+    const int taken = shogi::base_kind(shogi::kind_of(captured));
+    level.share_depth[mover][std::size_t(taken)] = UNKNOWN;
+    level.share_depth[other][std::size_t(taken)] = UNKNOWN;
+  }
+}
+
+int MatchingTracker::need(const shogi::Position& pos, shogi::Color side) {
+  if (bound_.blocked_by_fixed(pos)) return INF;
+  Level& level = levels_[std::size_t(top_)];
+  const int need = MatchingBound::combine([&](shogi::PieceKind kind) -> const KindShare& {
+    int32_t& depth = level.share_depth[side][kind];
+    if (depth == UNKNOWN) {
+      bound_.share(pos, side, kind, level.shares[side][kind], matching_);
+      depth = int32_t(top_);
+    }
+    return levels_[std::size_t(depth)].shares[side][kind];
+  });
+  assert(need == bound_.need(pos, side));
+  return need;
+}
+
+}  // namespace quenlor

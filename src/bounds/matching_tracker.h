@@ -1,0 +1,49 @@
+#pragma once
+// The matching bound kept along the search's current line: each kind's share of a side's bound
+// is worked out again only when a move changed what it depends on (see KindShare), so a child
+// recomputes one or two kinds of a side instead of all of them. Gives exactly what
+// MatchingBound::need gives, which debug builds check at every call.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "bounds/matching_bound.h"
+#include "bounds/source_matching.h"
+#include "shogi/move.h"
+#include "shogi/position.h"
+
+namespace quenlor {
+
+class MatchingTracker {
+ public:
+  explicit MatchingTracker(const MatchingBound& bound) : bound_(bound), levels_(1) {
+    for (auto& side : levels_[0].share_depth) side.fill(UNKNOWN);
+  }
+
+  // Move m, which took `captured` (EMPTY: nothing), was made from the line's position of
+  // depth d; the position after it becomes the line's position of depth d + 1.
+  void made(shogi::Move m, shogi::Piece captured, int64_t d);
+
+  // The side's matching bound of `pos`, the position given by the last made().
+  int need(const shogi::Position& pos, shogi::Color side);
+
+ private:
+  static constexpr int KINDS = MatchingBound::KINDS;
+  static constexpr int32_t UNKNOWN = -1;
+
+  // One position of the line: where each kind's share of each side is kept (the depth of the
+  // position it was worked out on, the same share for every position after it until a move
+  // changes it), and the shares worked out on this position.
+  struct Level {
+    std::array<std::array<int32_t, KINDS>, 2> share_depth;
+    std::array<std::array<KindShare, KINDS>, 2> shares;
+  };
+
+  const MatchingBound& bound_;
+  std::vector<Level> levels_;  // by depth along the line
+  int64_t top_ = 0;
+  SourceMatching matching_;
+};
+
+}  // namespace quenlor
