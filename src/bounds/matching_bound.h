@@ -95,7 +95,8 @@ class MatchingBound {
 // The kinds' choices joined: least_board[d] is the least counted board moves of the kinds so
 // far with d drops of theirs, on top of `base_drops`, the drops of the kinds with no target
 // square to fill. The least board moves of one kind fall with its make-type targets, and
-// convexly (see share()), so every kind's choices are few.
+// convexly (see share()), so every kind's choices are few; only the range of d that the
+// kinds so far can give is kept.
 template <typename ShareOf>
 int MatchingBound::combine(ShareOf share_of) {
   // Drops of one side are at most the pieces that can be in its hand: 38 besides the kings.
@@ -103,7 +104,8 @@ int MatchingBound::combine(ShareOf share_of) {
   constexpr int FORBIDDEN = SourceMatching::FORBIDDEN;
   std::array<int, MAX_DROPS + 1> least_board, next;
   least_board[0] = 0;
-  int max_drops = 0, base_drops = 0;
+  int lo = 0, hi = 0;  // every entry of least_board below FORBIDDEN lies in [lo, hi]
+  int base_drops = 0;
   int hand_gain = 0;  // captures minus drops over all kinds: what the hand must gain
   for (int k = shogi::PAWN; k <= shogi::KING; ++k) {
     const KindShare& s = share_of(shogi::PieceKind(k));
@@ -113,20 +115,24 @@ int MatchingBound::combine(ShareOf share_of) {
       continue;
     }
     if (!s.choices) return INF;
-    const int widest = std::min(MAX_DROPS, max_drops + std::max<int>(s.targets, s.forced));
-    std::fill_n(next.begin(), widest + 1, FORBIDDEN);
+    // A kind's choices come with ever more drops.
+    const int next_lo = lo + s.drops[0], next_hi = std::min(MAX_DROPS, hi + s.drops[std::size_t(s.choices - 1)]);
+    if (next_lo > next_hi) return INF;  // more drops than any hand can make
+    std::fill(next.begin() + next_lo, next.begin() + next_hi + 1, FORBIDDEN);
     for (int c = 0; c < s.choices; ++c) {
       const int drops = s.drops[std::size_t(c)], board = s.board[std::size_t(c)];
-      for (int before = 0; before <= max_drops && before + drops <= MAX_DROPS; ++before)
+      for (int before = lo; before <= hi && before + drops <= MAX_DROPS; ++before)
         if (least_board[std::size_t(before)] < FORBIDDEN)
-          next[std::size_t(before + drops)] = std::min(next[std::size_t(before + drops)], least_board[std::size_t(before)] + board);
+          next[std::size_t(before + drops)] =
+              std::min(next[std::size_t(before + drops)], least_board[std::size_t(before)] + board);
     }
-    std::copy_n(next.begin(), widest + 1, least_board.begin());
-    max_drops = widest;
+    std::copy(next.begin() + next_lo, next.begin() + next_hi + 1, least_board.begin() + next_lo);
+    lo = next_lo;
+    hi = next_hi;
   }
 
   int best = INF;
-  for (int d = 0; d <= max_drops; ++d) {
+  for (int d = lo; d <= hi; ++d) {
     if (least_board[std::size_t(d)] >= FORBIDDEN) continue;
     const int drops = base_drops + d, captures = drops + hand_gain;
     best = std::min(best, drops + std::max(least_board[std::size_t(d)], captures));

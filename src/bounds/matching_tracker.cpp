@@ -10,6 +10,7 @@ void MatchingTracker::made(shogi::Move m, shogi::Piece captured, int64_t d) {
   top_ = d + 1;
   Level& level = levels_[at];
   level.share_depth = levels_[at - 1].share_depth;
+  level.bound = levels_[at - 1].bound;
 
   // What each share depends on (see KindShare): the mover's shares of the kind it moved or
   // dropped and of the kind it took; the opponent's share of a kind dropped (its opponent's
@@ -17,17 +18,26 @@ void MatchingTracker::made(shogi::Move m, shogi::Piece captured, int64_t d) {
   const shogi::Color mover = shogi::color_of(m.piece()), other = shogi::opposite(mover);
   const int moved = shogi::base_kind(shogi::kind_of(m.piece()));
   level.share_depth[mover][std::size_t(moved)] = UNKNOWN;
-  if (m.is_drop()) level.share_depth[other][std::size_t(moved)] = UNKNOWN;
+  level.bound[mover] = UNKNOWN;
+  if (m.is_drop()) {
+    level.share_depth[other][std::size_t(moved)] = UNKNOWN;
+    level.bound[other] = UNKNOWN;
+  }
   if (captured != shogi::EMPTY) {
     const int taken = shogi::base_kind(shogi::kind_of(captured));
     level.share_depth[mover][std::size_t(taken)] = UNKNOWN;
     level.share_depth[other][std::size_t(taken)] = UNKNOWN;
+    level.bound[other] = UNKNOWN;
   }
 }
 
 int MatchingTracker::need(const shogi::Position& pos, shogi::Color side) {
   if (bound_.blocked_by_fixed(pos)) return INF;
   Level& level = levels_[std::size_t(top_)];
+  if (level.bound[side] != UNKNOWN) {
+    assert(level.bound[side] == bound_.need(pos, side));
+    return level.bound[side];
+  }
   const int need = MatchingBound::combine([&](shogi::PieceKind kind) -> const KindShare& {
     int32_t& depth = level.share_depth[side][kind];
     if (depth == UNKNOWN) {
@@ -37,6 +47,7 @@ int MatchingTracker::need(const shogi::Position& pos, shogi::Color side) {
     return levels_[std::size_t(depth)].shares[side][kind];
   });
   assert(need == bound_.need(pos, side));
+  level.bound[side] = need;
   return need;
 }
 

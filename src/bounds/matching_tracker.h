@@ -19,6 +19,7 @@ class MatchingTracker {
  public:
   explicit MatchingTracker(const MatchingBound& bound) : bound_(bound), levels_(1) {
     for (auto& side : levels_[0].share_depth) side.fill(UNKNOWN);
+    levels_[0].bound.fill(UNKNOWN);
   }
 
   // Move m, which took `captured` (EMPTY: nothing), was made from the line's position of
@@ -34,10 +35,12 @@ class MatchingTracker {
 
   // One position of the line: where each kind's share of each side is kept (the depth of the
   // position it was worked out on, the same share for every position after it until a move
-  // changes it), and the shares worked out on this position.
+  // changes it), the shares worked out on this position, and each side's bound when known
+  // (the opponent's after a quiet move is its bound before).
   struct Level {
     std::array<std::array<int32_t, KINDS>, 2> share_depth;
     std::array<std::array<KindShare, KINDS>, 2> shares;
+    std::array<int32_t, 2> bound;
   };
 
   const MatchingBound& bound_;
