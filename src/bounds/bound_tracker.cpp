@@ -91,6 +91,12 @@ BoundTracker::BoundTracker(const shogi::Position& start, const shogi::Position& 
     ++entry_count_;
   }
 
+  for (int code = 0; code < shogi::PIECE_NB; ++code)
+    for_each_entry(users_[std::size_t(code)], [&](int e) {
+      for (int sq = 0; sq < shogi::SQ_NB; ++sq)
+        if (costs_of(e, code)[sq] < UNREACHABLE) reachers_[std::size_t(code)][std::size_t(sq)] |= bit(e);
+    });
+
   states_.resize(1);
   State& st = states_[0];
   for (int i = 0; i < entry_count_; ++i) {
@@ -181,13 +187,14 @@ void BoundTracker::update(const Pos& child, shogi::Move m, shogi::Piece captured
   if (captured != shogi::EMPTY) left_code[lefts] = captured, left_sq[lefts++] = to;
 
   // A least cost may rise only where the square that left was a least one: count those again
-  // on the new position. Elsewhere an arrival can only lower it.
+  // on the new position. Elsewhere an arrival can only lower it. A square that reaches an
+  // entry not at all (UNREACHABLE) was no least one, unless nothing reaches it, which stays so.
   uint64_t recount = 0;
   for (int i = 0; i < lefts; ++i)
-    for_each_entry(users_[std::size_t(left_code[i])], [&](int e) {
+    for_each_entry(reachers_[std::size_t(left_code[i])][std::size_t(left_sq[i])], [&](int e) {
       if (costs_of(e, left_code[i])[left_sq[i]] <= st.move_cost[std::size_t(e)]) recount |= bit(e);
     });
-  for_each_entry(users_[std::size_t(arrived)] & ~recount, [&](int e) {
+  for_each_entry(reachers_[std::size_t(arrived)][std::size_t(to)] & ~recount, [&](int e) {
     const int cost = costs_of(e, arrived)[to];
     if (cost < st.move_cost[std::size_t(e)]) set_move_cost(st, e, cost);
   });

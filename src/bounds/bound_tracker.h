@@ -94,6 +94,9 @@ class BoundTracker {
   int entry_count_ = 0;
   std::array<int8_t, shogi::SQ_NB> entry_at_;      // the entry of a target square, or -1
   std::array<uint64_t, shogi::PIECE_NB> users_{};  // entries having the code as a candidate
+  // Of those, the entries the code's piece on the square can reach on the board: a piece that
+  // leaves or arrives on a square that reaches none of an entry changes nothing of its cost.
+  std::array<std::array<uint64_t, shogi::SQ_NB>, shogi::PIECE_NB> reachers_{};
   std::array<uint64_t, 2> nifu_entries_{};         // promoted pawns whose drop the two-pawn rule can bar
   std::vector<State> states_;                      // by depth along the line
   int64_t top_ = 0;                                // depth of the last position given
