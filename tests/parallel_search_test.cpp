@@ -211,7 +211,7 @@ struct UnitWalker {
     root.next = unit.lo;
     root.count = std::min<std::size_t>(unit.hi, root.count);
     root.whole = unit.all_moves();
-    stack.top = base;
+    stack.begin_at(base);
     return base;
   }
 };

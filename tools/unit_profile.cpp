@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
       cuts.made(start, m, undo, d);
       stack.frames.push(d, start, m, undo);
     }
-    stack.top = base;
+    stack.begin_at(base);
     CountingSink sink;
     const int64_t before = stats.total_nodes;
     walk(start, stack, base, problem, cuts, sink, stats);

@@ -100,7 +100,7 @@ int64_t begin_unit(Walker& w, const WorkUnit& unit) {
   root.next = unit.lo;
   root.count = std::min<std::size_t>(unit.hi, root.count);
   root.whole = unit.all_moves();
-  w.stack.top = base;
+  w.stack.begin_at(base);
   return base;
 }
 

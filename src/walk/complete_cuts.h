@@ -64,6 +64,10 @@ class ProvenBound {
 
 class CompleteCuts {
  public:
+  // Most children deep in a long search are cut by the failure table: look them up before
+  // their moves are generated.
+  static constexpr bool LOOK_UP_BEFORE_PUSH = true;
+
   // `table` may be shared with other searches of the same problem (threads, say).
   CompleteCuts(const shogi::Position& start, const shogi::Position& target, const SearchRequest& request,
                const std::vector<uint64_t>& debug_path, ExactFailureTable& table, SearchStats& stats)

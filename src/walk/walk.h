@@ -22,8 +22,16 @@ namespace quenlor {
 struct WalkStack {
   explicit WalkStack(uint64_t cap_bytes) : frames(cap_bytes) {}
 
+  // A walk is to begin at the frame of this depth, pushed by the caller.
+  void begin_at(int64_t depth) {
+    top = depth;
+    top_looked_up = false;
+  }
+
   SearchStack frames;
   int64_t top = 0;  // depth of the top frame, where a walk goes on
+  // The top frame's failure-table lookup for its next step was made before it was pushed.
+  bool top_looked_up = false;
 };
 
 // What every walk of one search shares.
@@ -71,6 +79,9 @@ enum class WalkEnd {
 // frame of that depth, and prunes(child, depth, key), the descent test. Cuts may also have
 // prunes_unmade(pos, move, depth, key), asked before the move is made: true when the descent
 // test would prune its child (and then counted as pruned there), false when it may not.
+// Cuts with LOOK_UP_BEFORE_PUSH look a child up in the failure table before its frame is pushed,
+// so that a child the table cuts costs no move generation; that lookup stands for the one the
+// frame would have made first, so lookups and their order stay as they were.
 // Sink: stopped(), polled every iteration; take_solution(path) -> true to stop at once;
 // node(total_nodes) after each move made; first_move_done() when a frame of depth 1 runs out.
 template <typename Cuts, typename Sink>
@@ -78,6 +89,7 @@ WalkEnd walk(shogi::Position& pos, WalkStack& stack, int64_t base, const WalkPro
              SearchStats& stats) {
   SearchStack& frames = stack.frames;
   int64_t top = stack.top;  // below base when the subtree is done; kept in stack.top on return
+  constexpr bool look_up_before_push = requires { Cuts::LOOK_UP_BEFORE_PUSH; };
 
   auto pop = [&](bool found) {
     SearchStack::Frame& f = frames[top];
@@ -97,7 +109,14 @@ WalkEnd walk(shogi::Position& pos, WalkStack& stack, int64_t base, const WalkPro
     const int64_t remain = problem.max_depth - d;
     const uint64_t k = pos.key();
 
-    if (cuts.failed(k, remain)) {
+    bool cut;
+    if constexpr (look_up_before_push) {
+      cut = !stack.top_looked_up && cuts.failed(k, remain);
+      stack.top_looked_up = false;
+    } else {
+      cut = cuts.failed(k, remain);
+    }
+    if (cut) {
       // Cut: nothing stored, no found flag passed on.
       if (top > base) pos.unmake_move(frame.move, frame.undo);
       --top;
@@ -140,15 +159,24 @@ WalkEnd walk(shogi::Position& pos, WalkStack& stack, int64_t base, const WalkPro
     }
 
     const shogi::Undo undo = pos.make_move(m);
+    // The child's failure-table slot is read soon: start loading it now, while the bounds are
+    // worked out (or the moves generated).
+    if constexpr (look_up_before_push) cuts.prefetch(pos.key());
     cuts.made(pos, m, undo, d);
     sink.node(++stats.total_nodes);
     if (cuts.prunes(pos, d, k)) {
       pos.unmake_move(m, undo);
       continue;
     }
-    // The child's failure-table slot is read at the top of the next iteration: start loading it
-    // now, while its moves are generated.
-    cuts.prefetch(pos.key());
+    if constexpr (look_up_before_push) {
+      // Cut as at the top of the loop: nothing stored, no found flag passed on.
+      if (cuts.failed(pos.key(), remain - 1)) {
+        pos.unmake_move(m, undo);
+        continue;
+      }
+    } else {
+      cuts.prefetch(pos.key());
+    }
 
     // Push the child's frame with its legal moves.
     if (!frames.push(d, pos, m, undo)) {
@@ -157,6 +185,7 @@ WalkEnd walk(shogi::Position& pos, WalkStack& stack, int64_t base, const WalkPro
       return end(WalkEnd::STACK_FULL);
     }
     top = d + 1;
+    if constexpr (look_up_before_push) stack.top_looked_up = true;
   }
   return end(WalkEnd::EXHAUSTED);
 }
