@@ -102,8 +102,11 @@ int MatchingBound::combine(ShareOf share_of) {
   // Drops of one side are at most the pieces that can be in its hand: 38 besides the kings.
   constexpr int MAX_DROPS = 48;
   constexpr int FORBIDDEN = SourceMatching::FORBIDDEN;
+  // least_board[i] + board_offset is the least for i + drop_offset drops: a kind with one
+  // choice, as most are, only moves the offsets.
   std::array<int, MAX_DROPS + 1> least_board, next;
   least_board[0] = 0;
+  int drop_offset = 0, board_offset = 0;
   int lo = 0, hi = 0;  // every entry of least_board below FORBIDDEN lies in [lo, hi]
   int base_drops = 0;
   int hand_gain = 0;  // captures minus drops over all kinds: what the hand must gain
@@ -115,13 +118,21 @@ int MatchingBound::combine(ShareOf share_of) {
       continue;
     }
     if (!s.choices) return INF;
+    if (s.choices == 1) {
+      drop_offset += s.drops[0];
+      board_offset += s.board[0];
+      hi = std::min(hi, MAX_DROPS - drop_offset);
+      if (lo > hi) return INF;  // more drops than any hand can make
+      continue;
+    }
     // A kind's choices come with ever more drops.
-    const int next_lo = lo + s.drops[0], next_hi = std::min(MAX_DROPS, hi + s.drops[std::size_t(s.choices - 1)]);
-    if (next_lo > next_hi) return INF;  // more drops than any hand can make
+    const int room = MAX_DROPS - drop_offset;
+    const int next_lo = lo + s.drops[0], next_hi = std::min(room, hi + s.drops[std::size_t(s.choices - 1)]);
+    if (next_lo > next_hi) return INF;
     std::fill(next.begin() + next_lo, next.begin() + next_hi + 1, FORBIDDEN);
     for (int c = 0; c < s.choices; ++c) {
       const int drops = s.drops[std::size_t(c)], board = s.board[std::size_t(c)];
-      for (int before = lo; before <= hi && before + drops <= MAX_DROPS; ++before)
+      for (int before = lo; before <= hi && before + drops <= room; ++before)
         if (least_board[std::size_t(before)] < FORBIDDEN)
           next[std::size_t(before + drops)] =
               std::min(next[std::size_t(before + drops)], least_board[std::size_t(before)] + board);
@@ -134,8 +145,8 @@ int MatchingBound::combine(ShareOf share_of) {
   int best = INF;
   for (int d = lo; d <= hi; ++d) {
     if (least_board[std::size_t(d)] >= FORBIDDEN) continue;
-    const int drops = base_drops + d, captures = drops + hand_gain;
-    best = std::min(best, drops + std::max(least_board[std::size_t(d)], captures));
+    const int drops = base_drops + d + drop_offset, captures = drops + hand_gain;
+    best = std::min(best, drops + std::max(least_board[std::size_t(d)] + board_offset, captures));
   }
   return best;
 }
