@@ -97,24 +97,50 @@ QUENLOR_POPCOUNT_CLONES void MatchingBound::share(const shogi::Position& pos, Co
   // counted in the drops).
   const Bitboard sources = own & ~in_place & ~fixed_;
   const int n = out.targets, m = sources.count();
+  // Each row's cheapest source (the first of the cheapest) and its drop.
+  std::array<int, SourceMatching::MAX_ROWS> cheapest_col, cheapest, drop;
   int row = 0;
   for (Bitboard t = targets; t; ++row) {
     const int dst = t.pop_lsb();
     const int to = target_.piece_on(dst);
+    cheapest[std::size_t(row)] = FORBIDDEN;
+    cheapest_col[std::size_t(row)] = -1;
     int col = 0;
     for (Bitboard s = sources; s; ++col) {
       const int src = s.pop_lsb();
-      matching.set(row, col, reach_cost(reach_, pos.piece_on(src), src, to, dst));
+      const int cost = reach_cost(reach_, pos.piece_on(src), src, to, dst);
+      matching.set(row, col, cost);
+      if (cost < cheapest[std::size_t(row)]) cheapest[std::size_t(row)] = cost, cheapest_col[std::size_t(row)] = col;
     }
     const int make = reach_.make[to][dst];
-    for (int j = 0; j < n; ++j) matching.set(row, m + j, make >= UNREACHABLE ? FORBIDDEN : make - 1);
+    drop[std::size_t(row)] = make >= UNREACHABLE ? FORBIDDEN : make - 1;
+    for (int j = 0; j < n; ++j) matching.set(row, m + j, drop[std::size_t(row)]);
   }
+  // When every row can take its own cheapest column (its cheapest source, or one of the d drop
+  // columns), no assignment costs less than that: the sum of the rows' least costs. Else -1.
+  auto own_cheapest = [&](int d) {
+    uint64_t taken = 0;
+    int sum = 0, drops = 0;
+    for (int r = 0; r < n; ++r) {
+      if (d > 0 && drop[std::size_t(r)] < cheapest[std::size_t(r)]) {
+        sum += drop[std::size_t(r)];
+        ++drops;
+        continue;
+      }
+      const int col = cheapest_col[std::size_t(r)];
+      if (col < 0 || (taken >> col & 1)) return -1;
+      taken |= uint64_t(1) << col;
+      sum += cheapest[std::size_t(r)];
+    }
+    return drops <= d ? sum : -1;
+  };
   // One target square: its cheapest source, or a drop.
   auto least_board_moves = [&](int d) {
-    if (n > 1) return matching.solve(n, m + d);
-    int best = d > 0 ? matching.get(0, m) : FORBIDDEN;
-    for (int col = 0; col < m; ++col) best = std::min(best, matching.get(0, col));
-    return best;
+    if (n > 1) {
+      const int sum = own_cheapest(d);
+      return sum >= 0 ? sum : matching.solve(n, m + d);
+    }
+    return std::min(cheapest[0], d > 0 ? drop[0] : FORBIDDEN);
   };
 
   // The choices for this kind: at most d make-type targets, d from the fewest the sources
