@@ -1,8 +1,11 @@
 // True least move counts on an empty board, by breadth-first search over (square, promoted)
-// states from every source square of every piece code.
+// states from every source square of every piece code; and the same counts on a board whose
+// only pieces are walls that no piece may pass through or land on.
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <mutex>
 
 #include "bounds/cost_calc.h"
 #include "bounds/reach_tables.h"
@@ -33,8 +36,9 @@ bool may_drop(Color c, PieceKind k, Square sq) { return !must_promote(c, k, sq);
 
 using Distances = std::array<uint8_t, STATES>;
 
-// Least moves from each seed state to every state, for a piece of colour c and base kind k.
-Distances bfs(Color c, PieceKind base, const int* seeds, int seed_count) {
+// Least moves from each seed state to every state, for a piece of colour c and base kind k,
+// around the walls.
+Distances bfs(Color c, PieceKind base, const int* seeds, int seed_count, shogi::Bitboard walls) {
   Distances dist;
   dist.fill(FAR);
   std::array<int, STATES> queue;
@@ -54,7 +58,7 @@ Distances bfs(Color c, PieceKind base, const int* seeds, int seed_count) {
       dist[next] = uint8_t(dist[s] + 1);
       queue[tail++] = next;
     };
-    for (shogi::Bitboard to = shogi::attacks_from(c, k, from, shogi::Bitboard()); to;) {
+    for (shogi::Bitboard to = shogi::attacks_from(c, k, from, walls) & ~walls; to;) {
       const Square sq = to.pop_lsb();
       if (promoted) {
         reach(state(sq, true));
@@ -84,7 +88,7 @@ void mirror_of_black(ReachTables& t, int code) {
   }
 }
 
-ReachTables* build() {
+ReachTables* build(shogi::Bitboard walls) {
   auto* t = new ReachTables;
   std::fill_n(&t->unprom[0][0][0], sizeof t->unprom, ABSENT);
   std::fill_n(&t->minor[0][0][0], sizeof t->minor, ABSENT);
@@ -95,7 +99,8 @@ ReachTables* build() {
     const PieceKind k = shogi::kind_of(code);
     if (k == shogi::NO_KIND || k >= shogi::KIND_NB) continue;
     const Color c = shogi::color_of(code);
-    if (c == shogi::WHITE) {
+    // Walls need not be symmetric: then white's counts are searched like black's.
+    if (c == shogi::WHITE && !walls) {
       mirror_of_black(*t, code);
       continue;
     }
@@ -105,7 +110,7 @@ ReachTables* build() {
     const bool major = base == shogi::BISHOP || base == shogi::ROOK;
     for (Square src = 0; src < 81; ++src) {
       const int seed = state(src, promoted);
-      const Distances d = bfs(c, base, &seed, 1);
+      const Distances d = bfs(c, base, &seed, 1, walls);
       for (Square dst = 0; dst < 81; ++dst) {
         if (!promoted) t->unprom[code][dst][src] = capped(d[state(dst, false)]);
         if (minor) t->minor[code][dst][src] = capped(d[state(dst, true)]);
@@ -123,13 +128,13 @@ ReachTables* build() {
     }
     int seeds[81], n = 0;
     for (Square sq = 0; sq < 81; ++sq)
-      if (may_drop(c, base, sq)) seeds[n++] = state(sq, false);
-    const Distances all = bfs(c, base, seeds, n);
+      if (may_drop(c, base, sq) && !walls.test(sq)) seeds[n++] = state(sq, false);
+    const Distances all = bfs(c, base, seeds, n, walls);
     for (int file = 1; file <= 9; ++file) {
       int off_seeds[81], off_n = 0;
       for (int i = 0; i < n; ++i)
         if (shogi::file_of(seeds[i] / 2) != file) off_seeds[off_n++] = seeds[i];
-      const Distances off = bfs(c, base, off_seeds, off_n);
+      const Distances off = bfs(c, base, off_seeds, off_n, walls);
       for (int rank = 1; rank <= 9; ++rank) {
         const Square dst = shogi::make_square(file, rank);
         t->make[code][dst] = capped(uint8_t(all[state(dst, true)] + 1));
@@ -143,8 +148,23 @@ ReachTables* build() {
 }  // namespace
 
 const ReachTables& exact_reach_tables() {
-  static const ReachTables* const tables = build();
+  static const ReachTables* const tables = build(shogi::Bitboard());
   return *tables;
+}
+
+std::shared_ptr<const ReachTables> exact_reach_tables_around(shogi::Bitboard walls) {
+  // The threads of one search ask for the same few sets of walls: the last tables built are
+  // kept for them.
+  static std::mutex building;
+  static std::array<std::pair<shogi::Bitboard, std::shared_ptr<const ReachTables>>, 4> kept;
+  static std::size_t oldest = 0;
+  std::lock_guard lock(building);
+  for (const auto& [kept_walls, tables] : kept)
+    if (tables && kept_walls == walls) return tables;
+  kept[oldest] = {walls, std::shared_ptr<const ReachTables>(build(walls))};
+  const std::size_t built = oldest;
+  oldest = (oldest + 1) % kept.size();
+  return kept[built].second;
 }
 
 }  // namespace quenlor
