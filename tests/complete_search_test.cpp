@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
 #include <queue>
 #include <set>
 
 #include "bounds/reach_tables.h"
 #include "search/search.h"
 #include "shogi_test_util.h"
-#include "walk/complete_cuts.h"
 #include "walk/exact_failure_table.h"
 
 namespace quenlor {
@@ -22,8 +20,7 @@ using shogi::testing::position;
 
 // A position holding one piece and nothing else, its owner to move: the move generator then
 // lists exactly the piece's moves on an empty board, with the real promotion rules.
-// Walls: squares (four at most) that hold golds of the piece's owner, which it can neither pass nor take.
-std::string lone_piece_sfen(int code, int sq, bool in_hand, shogi::Bitboard walls = shogi::Bitboard()) {
+std::string lone_piece_sfen(int code, int sq, bool in_hand) {
   const shogi::Color c = shogi::color_of(code);
   const std::string letters = "?PLNSBRGK";
   std::string board;
@@ -37,10 +34,6 @@ std::string lone_piece_sfen(int code, int sq, bool in_hand, shogi::Bitboard wall
         std::string letter(1, letters[shogi::base_kind(k)]);
         if (c == shogi::WHITE) letter[0] = char(std::tolower(letter[0]));
         board += (shogi::is_promoted_kind(k) ? "+" : "") + letter;
-      } else if (walls.test(shogi::make_square(file, rank))) {
-        if (empty) board += std::to_string(empty);
-        empty = 0;
-        board += c == shogi::BLACK ? "G" : "g";
       } else {
         ++empty;
       }
@@ -58,15 +51,14 @@ std::string lone_piece_sfen(int code, int sq, bool in_hand, shogi::Bitboard wall
 
 // States are square * 2 + promoted. Successors come from generated legal moves.
 // A state the piece can never stand in (a pawn on its last rank, say) has none.
-std::vector<int> successors(int code, int state, shogi::Bitboard walls = shogi::Bitboard()) {
+std::vector<int> successors(int code, int state) {
   const int piece = (state % 2) ? code + 8 : code;
   shogi::Position pos;
   std::vector<int> next;
-  if (walls.test(state / 2) || pos.set_sfen(lone_piece_sfen(piece, state / 2, false, walls))) return next;
+  if (pos.set_sfen(lone_piece_sfen(piece, state / 2, false))) return next;
   shogi::MoveList moves;
   shogi::generate_legal_moves(pos, moves);
-  for (shogi::Move m : moves)
-    if (m.piece() == piece) next.push_back(m.to() * 2 + ((state % 2) || m.is_promotion() ? 1 : 0));
+  for (shogi::Move m : moves) next.push_back(m.to() * 2 + ((state % 2) || m.is_promotion() ? 1 : 0));
   return next;
 }
 
@@ -128,64 +120,6 @@ TEST(ExactReachTest, TablesEqualASlowSearchOverGeneratedMoves) {
       ASSERT_EQ(t.make[code + 8][dst], std::min(100, slow_bfs(graph, all)[std::size_t(dst * 2 + 1)] + 1)) << code << " " << dst;
       ASSERT_EQ(t.make_off_file[code + 8][dst], std::min(100, slow_bfs(graph, off)[std::size_t(dst * 2 + 1)] + 1));
     }
-  }
-}
-
-// Around walls, the counts are those of the piece's own moves on a board that holds only the
-// walls, for both colours (white's are not black's turned round when the walls are not).
-TEST(ExactReachTest, TablesAroundWallsEqualASlowSearchOverGeneratedMoves) {
-  auto squares = [](std::initializer_list<const char*> usis) {
-    shogi::Bitboard b;
-    for (const char* usi : usis) b |= shogi::Bitboard::square(shogi::make_square(usi[0] - '0', usi[1] - 'a' + 1));
-    return b;
-  };
-  const shogi::Bitboard wall_sets[] = {squares({"2g", "3g", "7c", "5e"}), squares({"1a", "4d", "4f", "6d"})};
-  const int codes[] = {2, 4, 6, 19, 21};  // black lance, silver, rook; white knight, bishop
-  for (const shogi::Bitboard walls : wall_sets) {
-    const std::shared_ptr<const ReachTables> t = exact_reach_tables_around(walls);
-    for (const int code : codes) {
-      std::vector<std::vector<int>> graph(162);
-      for (int s = 0; s < 162; ++s) graph[std::size_t(s)] = successors(code, s, walls);
-      const bool minor = shogi::base_kind(shogi::kind_of(code)) <= shogi::SILVER;
-      for (int src = 0; src < 81; ++src) {
-        if (walls.test(src)) continue;
-        const auto dist = slow_bfs(graph, {src * 2});
-        for (int dst = 0; dst < 81; ++dst) {
-          ASSERT_EQ(t->unprom[code][dst][src], dist[std::size_t(dst * 2)]) << code << " " << src << " " << dst;
-          ASSERT_EQ((minor ? t->minor : t->major)[code][dst][src], dist[std::size_t(dst * 2 + 1)])
-              << code << " " << src << " " << dst;
-        }
-      }
-    }
-  }
-  // A rook behind its own pawn goes round it; the pawn's own square is out of reach.
-  const std::shared_ptr<const ReachTables> t = exact_reach_tables_around(squares({"2g"}));
-  const int rook = 6, from = shogi::make_square(2, 8), to = shogi::make_square(2, 3);
-  EXPECT_EQ(exact_reach_tables().unprom[rook][to][from], 1);
-  EXPECT_EQ(t->unprom[rook][to][from], 3);
-  EXPECT_EQ(t->unprom[rook][shogi::make_square(2, 7)][from], 100);
-}
-
-// A rook behind its own pawn that stands on its target square, and no rook in hand: with no move
-// to spare, black cannot have the pawn taken and replaced, so the rook must go round it (3
-// moves, where the empty board counts 1) and cannot arrive in time; with a move to spare the
-// pawn may yet be taken, and the sums on the empty board stand.
-TEST(ProvenBoundTest, WallsCountOnlyForASideWithNoMoveToSpare) {
-  const shogi::Position start = position("4k4/9/9/9/9/9/7P1/7R1/4K4 w - 1");
-  const shogi::Position target = position("3k5/9/7R1/9/9/9/7P1/9/4K4 b - 1");
-  const struct {
-    int64_t avail_s;
-    CostPair need;
-  } cases[] = {{1, {INF, INF}}, {2, {1, 0}}, {3, {1, 0}}};
-  for (const auto& c : cases) {
-    ProvenBound bound(start, target, {});
-    shogi::Position pos = start;
-    const shogi::Move king_step = shogi::Move::board(shogi::make_square(5, 1), shogi::make_square(6, 1),
-                                                     pos.piece_on(shogi::make_square(5, 1)), false);
-    const shogi::Undo undo = pos.make_move(king_step);
-    bound.made(pos, king_step, undo, 0);
-    EXPECT_EQ(bound.need(pos, c.avail_s, 0), c.need) << c.avail_s;
-    EXPECT_EQ(bound.wall_raises(), c.need.first == INF ? 1 : 0) << c.avail_s;
   }
 }
 

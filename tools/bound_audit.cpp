@@ -5,8 +5,7 @@
 // the matching bound alone and for the complete search's bounds (the larger of the two), how many of them the descent
 // test (side bounds, then the hand test) would prune somewhere along the real sequence, with the
 // first few cases. A bound that prunes a real sequence loses solutions. For the complete bounds
-// it also reports how far the bounds fall short of the moves the sequence really makes, and how
-// often the sums around the walls raised them.
+// it also reports how far the bounds fall short of the moves the sequence really makes.
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +60,6 @@ int main(int argc, char** argv) {
                     {"corrected sums (complete rules)", Bounds::EXACT_SUMS},
                     {"matching", Bounds::MATCHING},
                     {"complete (both)", Bounds::COMPLETE}};
-  int64_t wall_raises = 0;  // positions where the sums around the walls raised a complete bound
   for (int game = 0; game < games; ++game) {
     shogi::Position start;
     start.set_sfen(starts[game % 4]);
@@ -134,12 +132,10 @@ int main(int argc, char** argv) {
         }
         break;
       }
-      if (audit.bounds == Bounds::COMPLETE) wall_raises += proven.wall_raises();
     }
   }
   for (const Audit& audit : audits)
     std::printf("%s bounds: %d of %d real sequences pruned somewhere; bounds sum to %.1f%% of the moves left\n",
                 audit.name, audit.pruned, games, 100.0 * double(audit.need_sum) / double(audit.avail_sum));
-  std::printf("the sums around the walls raised a complete bound at %lld positions\n", (long long)wall_raises);
   return 0;
 }

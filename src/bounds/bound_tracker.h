@@ -34,13 +34,6 @@ class BoundTracker {
   // position after it, which becomes the line's position of depth d + 1.
   void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d);
 
-  // The plain sums of the position given by the last `made`: over each side's target pieces
-  // not in place, the least of making and moving each, before any correction.
-  CostPair plain() const {
-    const State& st = states_[std::size_t(top_)];
-    return {st.plain[0], st.plain[1]};
-  }
-
   // corrected_need_moves_count of the position given by the last `made` (`child`).
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const;
 

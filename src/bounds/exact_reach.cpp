@@ -1,11 +1,8 @@
 // True least move counts on an empty board, by breadth-first search over (square, promoted)
-// states from every source square of every piece code; and the same counts on a board whose
-// only pieces are walls that no piece may pass through or land on.
+// states from every source square of every piece code.
 
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <mutex>
 
 #include "bounds/cost_calc.h"
 #include "bounds/reach_tables.h"
@@ -36,9 +33,8 @@ bool may_drop(Color c, PieceKind k, Square sq) { return !must_promote(c, k, sq);
 
 using Distances = std::array<uint8_t, STATES>;
 
-// Least moves from each seed state to every state, for a piece of colour c and base kind k,
-// around the walls.
-Distances bfs(Color c, PieceKind base, const int* seeds, int seed_count, shogi::Bitboard walls) {
+// Least moves from each seed state to every state, for a piece of colour c and base kind k.
+Distances bfs(Color c, PieceKind base, const int* seeds, int seed_count) {
   Distances dist;
   dist.fill(FAR);
   std::array<int, STATES> queue;
@@ -58,7 +54,7 @@ Distances bfs(Color c, PieceKind base, const int* seeds, int seed_count, shogi::
       dist[next] = uint8_t(dist[s] + 1);
       queue[tail++] = next;
     };
-    for (shogi::Bitboard to = shogi::attacks_from(c, k, from, walls) & ~walls; to;) {
+    for (shogi::Bitboard to = shogi::attacks_from(c, k, from, shogi::Bitboard()); to;) {
       const Square sq = to.pop_lsb();
       if (promoted) {
         reach(state(sq, true));
@@ -88,7 +84,7 @@ void mirror_of_black(ReachTables& t, int code) {
   }
 }
 
-ReachTables* build(shogi::Bitboard walls) {
+ReachTables* build() {
   auto* t = new ReachTables;
   std::fill_n(&t->unprom[0][0][0], sizeof t->unprom, ABSENT);
   std::fill_n(&t->minor[0][0][0], sizeof t->minor, ABSENT);
@@ -99,8 +95,7 @@ ReachTables* build(shogi::Bitboard walls) {
     const PieceKind k = shogi::kind_of(code);
     if (k == shogi::NO_KIND || k >= shogi::KIND_NB) continue;
     const Color c = shogi::color_of(code);
-    // Walls need not be symmetric: then white's counts are searched like black's.
-    if (c == shogi::WHITE && !walls) {
+    if (c == shogi::WHITE) {
       mirror_of_black(*t, code);
       continue;
     }
@@ -110,7 +105,7 @@ ReachTables* build(shogi::Bitboard walls) {
     const bool major = base == shogi::BISHOP || base == shogi::ROOK;
     for (Square src = 0; src < 81; ++src) {
       const int seed = state(src, promoted);
-      const Distances d = bfs(c, base, &seed, 1, walls);
+      const Distances d = bfs(c, base, &seed, 1);
       for (Square dst = 0; dst < 81; ++dst) {
         if (!promoted) t->unprom[code][dst][src] = capped(d[state(dst, false)]);
         if (minor) t->minor[code][dst][src] = capped(d[state(dst, true)]);
@@ -128,13 +123,13 @@ ReachTables* build(shogi::Bitboard walls) {
     }
     int seeds[81], n = 0;
     for (Square sq = 0; sq < 81; ++sq)
-      if (may_drop(c, base, sq) && !walls.test(sq)) seeds[n++] = state(sq, false);
-    const Distances all = bfs(c, base, seeds, n, walls);
+      if (may_drop(c, base, sq)) seeds[n++] = state(sq, false);
+    const Distances all = bfs(c, base, seeds, n);
     for (int file = 1; file <= 9; ++file) {
       int off_seeds[81], off_n = 0;
       for (int i = 0; i < n; ++i)
         if (shogi::file_of(seeds[i] / 2) != file) off_seeds[off_n++] = seeds[i];
-      const Distances off = bfs(c, base, off_seeds, off_n, walls);
+      const Distances off = bfs(c, base, off_seeds, off_n);
       for (int rank = 1; rank <= 9; ++rank) {
         const Square dst = shogi::make_square(file, rank);
         t->make[code][dst] = capped(uint8_t(all[state(dst, true)] + 1));
@@ -148,23 +143,8 @@ ReachTables* build(shogi::Bitboard walls) {
 }  // namespace
 
 const ReachTables& exact_reach_tables() {
-  static const ReachTables* const tables = build(shogi::Bitboard());
+  static const ReachTables* const tables = build();
   return *tables;
-}
-
-std::shared_ptr<const ReachTables> exact_reach_tables_around(shogi::Bitboard walls) {
-  // The threads of one search ask for the same few sets of walls: the last tables built are
-  // kept for them.
-  static std::mutex building;
-  static std::array<std::pair<shogi::Bitboard, std::shared_ptr<const ReachTables>>, 4> kept;
-  static std::size_t oldest = 0;
-  std::lock_guard lock(building);
-  for (const auto& [kept_walls, tables] : kept)
-    if (tables && kept_walls == walls) return tables;
-  kept[oldest] = {walls, std::shared_ptr<const ReachTables>(build(walls))};
-  const std::size_t built = oldest;
-  oldest = (oldest + 1) % kept.size();
-  return kept[built].second;
 }
 
 }  // namespace quenlor

@@ -5,9 +5,7 @@
 // breadth-first search, which the complete search needs so that every prune is a proof.
 
 #include <cstdint>
-#include <memory>
 
-#include "shogi/bitboard.h"
 #include "shogi/types.h"
 
 namespace quenlor {
@@ -32,9 +30,5 @@ struct ReachTables {
 const ReachTables& formula_reach_tables();
 // Built on first use; call once before any search thread starts.
 const ReachTables& exact_reach_tables();
-// The true least counts when the walls' squares are taken for the rest of the game by pieces
-// that never move: no piece passes through them, lands on them or is dropped there. Built on
-// first use for each set of walls; safe to call from any thread.
-std::shared_ptr<const ReachTables> exact_reach_tables_around(shogi::Bitboard walls);
 
 }  // namespace quenlor

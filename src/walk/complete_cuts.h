@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -16,7 +14,6 @@
 #include "bounds/cost_calc.h"
 #include "bounds/matching_bound.h"
 #include "bounds/matching_tracker.h"
-#include "bounds/reach_tables.h"
 #include "bounds/unmade_child.h"
 #include "walk/depth_profile.h"
 #include "walk/descent_test.h"
@@ -29,35 +26,14 @@ namespace quenlor {
 BoundRules complete_bound_rules();
 
 // The proven side bounds: the corrected sums kept move by move along the line (no cache: they
-// cost less than a cache probe), the plain sums around the walls where they apply, and each
-// side's matching bound, worked out only where the sums do not already prune, also kept along
-// the line; each side's bound is the largest of them.
-//
-// Walls: the pawns, lances and knights that stand on their own target squares at the start.
-// Such a piece can never move and still end there (it only goes forward, and its promoted form
-// is not the target's piece), so while it stands it stays until it is taken, and a taken one
-// must be replaced on its square: a move of its owner (a drop, or a piece moving there) that
-// the owner's plain sum, which counts that square as done, does not count. So a side with no
-// move to spare beyond its plain sum never loses a wall that stands: no piece of either side
-// passes through such a wall or lands on it to the end. The corrected sums counted around the
-// walls of the sides with no move to spare then bound both sides: their reach counts are true
-// least counts on a board that holds the walls, and every correction holds for any counts
-// that are each piece's least (it asks only whether a side's sum leaves it a move to spare).
+// cost less than a cache probe), and each side's matching bound, worked out only where the
+// sums do not already prune, also kept along the line; each side's bound is the larger of the two.
 class ProvenBound {
  public:
   ProvenBound(const shogi::Position& start, const shogi::Position& target, std::span<const int> fixed_rfs)
       : tracker_(start, target, fixed_rfs, complete_bound_rules()),
         matching_(target, fixed_rfs, *complete_bound_rules().reach),
-        matching_line_(matching_),
-        target_(target),
-        fixed_rfs_(fixed_rfs) {
-    for (const shogi::Color c : {shogi::BLACK, shogi::WHITE})
-      for (std::size_t k = 0; k < WALL_KINDS.size(); ++k)
-        walls_[c][k] = start.pieces(c, WALL_KINDS[k]) & target.pieces(c, WALL_KINDS[k]);
-  }
-  // How many times the sums around the walls raised a side's bound.
-  int64_t wall_raises() const { return wall_raises_; }
-
+        matching_line_(matching_) {}
   // The line keeps a reference to the bound beside it.
   ProvenBound(const ProvenBound&) = delete;
   ProvenBound& operator=(const ProvenBound&) = delete;
@@ -74,19 +50,6 @@ class ProvenBound {
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) {
     CostPair need = tracker_.need(child, avail_s, avail_g);
     if (need.first > avail_s || need.second > avail_g) return need;
-    // The sides with no move to spare whose walls all stand.
-    const auto [plain_s, plain_g] = tracker_.plain();
-    const int sides = (plain_s >= avail_s && walls_stand(child, shogi::BLACK) ? 1 : 0) |
-                      (plain_g >= avail_g && walls_stand(child, shogi::WHITE) ? 2 : 0);
-    if (sides) {
-      const BoundRules around_walls{&walled(sides), true};
-      const auto [walled_s, walled_g] =
-          corrected_need_moves_count(child, target_, avail_s, avail_g, fixed_rfs_, around_walls);
-      wall_raises_ += walled_s > need.first || walled_g > need.second;
-      need.first = std::max(need.first, walled_s);
-      need.second = std::max(need.second, walled_g);
-      if (need.first > avail_s || need.second > avail_g) return need;
-    }
     need.first = std::max(need.first, matching_line_.need(child, shogi::BLACK));
     if (need.first > avail_s) return need;
     need.second = std::max(need.second, matching_line_.need(child, shogi::WHITE));
@@ -94,40 +57,9 @@ class ProvenBound {
   }
 
  private:
-  static constexpr std::array<shogi::PieceKind, 3> WALL_KINDS = {shogi::PAWN, shogi::LANCE, shogi::KNIGHT};
-
-  // Whether the side has walls and all of them stand.
-  bool walls_stand(const shogi::Position& pos, shogi::Color c) const {
-    bool any = false;
-    for (std::size_t k = 0; k < WALL_KINDS.size(); ++k) {
-      if ((pos.pieces(c, WALL_KINDS[k]) & walls_[c][k]) != walls_[c][k]) return false;
-      any = any || bool(walls_[c][k]);
-    }
-    return any;
-  }
-
-  // The counts around the walls of the sides (1 black, 2 white, 3 both), built when first
-  // asked: most searches never ask, and the tables take milliseconds to build.
-  const ReachTables& walled(int sides) {
-    std::shared_ptr<const ReachTables>& tables = walled_tables_[std::size_t(sides)];
-    if (!tables) {
-      shogi::Bitboard walls;
-      for (const shogi::Color c : {shogi::BLACK, shogi::WHITE})
-        if (sides >> c & 1)
-          for (const shogi::Bitboard& w : walls_[c]) walls |= w;
-      tables = exact_reach_tables_around(walls);
-    }
-    return *tables;
-  }
-
   BoundTracker tracker_;
   MatchingBound matching_;
   MatchingTracker matching_line_;
-  const shogi::Position& target_;
-  std::span<const int> fixed_rfs_;
-  shogi::Bitboard walls_[shogi::COLOR_NB][WALL_KINDS.size()];
-  std::array<std::shared_ptr<const ReachTables>, 4> walled_tables_;
-  int64_t wall_raises_ = 0;
 };
 
 class CompleteCuts {
