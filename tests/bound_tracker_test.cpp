@@ -15,6 +15,7 @@
 namespace quenlor {
 namespace {
 
+using shogi::testing::play_random;
 using shogi::testing::position;
 
 // Starts with pieces in hand, promoted pieces and open kings, so that random lines capture,
@@ -28,16 +29,6 @@ const char* const STARTS[] = {
     // Promoted pawns of both sides beside files with their own pawns: the two-pawn penalty.
     "4k4/9/1+P1+P3+P1/p3p3p/9/P3P3P/1+p3+p1+p1/9/4K4 b Pp 1",
 };
-
-// A random legal line of `plies` moves from pos, played on it.
-void play_random(shogi::Position& pos, int plies, std::mt19937& rng) {
-  for (int i = 0; i < plies; ++i) {
-    shogi::MoveList moves;
-    shogi::generate_legal_moves(pos, moves);
-    if (moves.empty()) return;
-    pos.make_move(moves[rng() % moves.size()]);
-  }
-}
 
 // A line of 80 random moves from start that now and then backs up a few plies, as the search's
 // walk does: made(position, move, undo, depth) after each move, depth being where it was made.

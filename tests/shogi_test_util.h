@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@ inline Move usi_move(const Position& pos, const std::string& usi) {
   const auto error = parse_usi_move(pos, usi, m);
   EXPECT_FALSE(error) << usi << ": " << error.value_or("");
   return m;
+}
+
+// Plays a random legal line of `plies` moves on pos in place (fewer where it has no move).
+inline void play_random(Position& pos, int plies, std::mt19937& rng) {
+  for (int i = 0; i < plies; ++i) {
+    MoveList moves;
+    generate_legal_moves(pos, moves);
+    if (moves.empty()) return;
+    pos.make_move(moves[rng() % moves.size()]);
+  }
 }
 
 // Plays the USI moves on pos in place.

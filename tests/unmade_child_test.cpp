@@ -15,6 +15,7 @@
 namespace quenlor {
 namespace {
 
+using shogi::testing::play_random;
 using shogi::testing::position;
 
 // Pieces in hand, promoted pieces and open kings: random lines capture, drop and promote.
@@ -24,15 +25,6 @@ const char* const STARTS[] = {
     "8l/1l+R2P3/p2pBG1pp/kps1p4/Nn1P2G2/P1P1P2PP/1PS6/1KSG3+r1/LN2+p3L w Sbgn3p 124",
     "4k4/9/1+P1+P3+P1/p3p3p/9/P3P3P/1+p3+p1+p1/9/4K4 b Pp 1",
 };
-
-void play_random(shogi::Position& pos, int plies, std::mt19937& rng) {
-  for (int i = 0; i < plies; ++i) {
-    shogi::MoveList moves;
-    shogi::generate_legal_moves(pos, moves);
-    if (moves.empty()) return;
-    pos.make_move(moves[rng() % moves.size()]);
-  }
-}
 
 // For every legal move of positions along random lines, the view of the unmade child answers
 // every question as the made child does.

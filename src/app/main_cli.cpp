@@ -2,6 +2,8 @@
 
 #include <boost/program_options.hpp>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/check_options.h"
@@ -111,6 +113,20 @@ std::vector<std::string> with_empty_values_apart(int argc, const char* const* ar
   return args;
 }
 
+// An option's integer from 0 to max into `out`; what is wrong with it, or "" when nothing is.
+std::string read_bounded_integer(const std::vector<std::string>& tokens, const std::string& option, int64_t max,
+                                 std::optional<int64_t>& out) {
+  const std::string value = tokens.empty() ? "" : tokens.front();
+  try {
+    out = parse_integer(value, option);
+  } catch (const InputError& e) {
+    return e.what();
+  }
+  if (*out < 0 || *out > max)
+    return option + " の値は 0 から " + std::to_string(max) + " までです: '" + printable_text(value) + "'";
+  return "";
+}
+
 }  // namespace
 
 std::optional<CommandLine> parse_command_line(int argc, const char* const* argv, int& exit_code) {
@@ -165,39 +181,14 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
       }
       cl.resume = resume;
     }
-    if (o.string_key == "checkpoint") {
-      const std::string value = o.value.empty() ? "" : o.value.front();
-      std::string problem;
-      try {
-        cl.checkpoint_seconds = parse_integer(value, "--checkpoint");
-        if (*cl.checkpoint_seconds < 0 || *cl.checkpoint_seconds > MAX_CHECKPOINT_SECONDS)
-          problem = "--checkpoint の値は 0 から " + std::to_string(MAX_CHECKPOINT_SECONDS) + " までです: '" +
-                    printable_text(value) + "'";
-      } catch (const InputError& e) {
-        problem = e.what();
-      }
-      if (!problem.empty()) {
-        std::fprintf(stderr, "%s\nquenlor: エラー: %s\n", USAGE, problem.c_str());
-        exit_code = 2;
-        return std::nullopt;
-      }
-    }
-    if (o.string_key == "threads") {
-      const std::string value = o.value.empty() ? "" : o.value.front();
-      std::string problem;
-      try {
-        cl.threads = parse_integer(value, "--threads");
-        if (*cl.threads < 0 || *cl.threads > MAX_THREADS)
-          problem =
-              "--threads の値は 0 から " + std::to_string(MAX_THREADS) + " までです: '" + printable_text(value) + "'";
-      } catch (const InputError& e) {
-        problem = e.what();
-      }
-      if (!problem.empty()) {
-        std::fprintf(stderr, "%s\nquenlor: エラー: %s\n", USAGE, problem.c_str());
-        exit_code = 2;
-        return std::nullopt;
-      }
+    std::string problem;
+    if (o.string_key == "checkpoint")
+      problem = read_bounded_integer(o.value, "--checkpoint", MAX_CHECKPOINT_SECONDS, cl.checkpoint_seconds);
+    if (o.string_key == "threads") problem = read_bounded_integer(o.value, "--threads", MAX_THREADS, cl.threads);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "%s\nquenlor: エラー: %s\n", USAGE, problem.c_str());
+      exit_code = 2;
+      return std::nullopt;
     }
   }
   if (const std::string problem = check_option_conflict(cl); !problem.empty()) {
