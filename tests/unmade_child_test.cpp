@@ -55,11 +55,24 @@ TEST(UnmadeChildTest, AnswersAsTheMadeChild) {
             ASSERT_EQ(view.pieces(color, shogi::PieceKind(k)), child.pieces(color, shogi::PieceKind(k)));
           for (int hk = 0; hk < shogi::HAND_KIND_NB; ++hk)
             ASSERT_EQ(view.hand_count(color, shogi::HandKind(hk)), child.hand_count(color, shogi::HandKind(hk)));
+          ASSERT_EQ(view.hand(color), child.hand(color));
           for (const shogi::Bitboard squares : {shogi::Bitboard(), untakeable}) {
-            ASSERT_EQ(takeable_kinds(view, c, squares), takeable_kinds(child, c, squares));
-            ASSERT_EQ(pawn_files(view, c, ~squares), pawn_files(child, c, ~squares));
+            // Kinds are found by kind bitboards; the plain reading looks at every piece.
+            KindSet piece_by_piece = 0;
+            for (shogi::Bitboard b = child.pieces(color) & ~squares; b;)
+              piece_by_piece |= kind_bit(normalize_piece(child.piece_on(b.pop_lsb())));
+            ASSERT_EQ(takeable_kinds(child, c, squares), piece_by_piece);
+            ASSERT_EQ(takeable_kinds(view, c, squares), piece_by_piece);
+            const KindSet wanted = KindSet(rng()) & ALL_KINDS;
+            ASSERT_EQ(takeable_kinds(child, c, squares, wanted), piece_by_piece & wanted);
+            ASSERT_EQ(takeable_kinds(view, c, squares, wanted), piece_by_piece & wanted);
           }
-          ASSERT_EQ(droppable_kinds(view, c), droppable_kinds(child, c));
+          KindSet held = 0;
+          for (int hk = 0; hk < shogi::HAND_KIND_NB; ++hk)
+            if (child.hand_count(color, shogi::HandKind(hk)) > 0) held |= kind_bit(HAND_TO_PIECE[hk]);
+          const KindSet wanted = KindSet(rng()) & ALL_KINDS;
+          ASSERT_EQ(held_kinds(child.hand(color)), held);
+          ASSERT_EQ(held_kinds(child.hand(color), wanted), held & wanted);
         }
       }
     }

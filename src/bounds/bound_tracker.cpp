@@ -31,11 +31,18 @@ class BoundTracker::Sums {
 
   shogi::Bitboard untakeable() const { return st_.protected_sqs | tracker_.fixed_; }
 
+  // The plain sum counts every kind at min(make, move); a kind that may not drop counts at its
+  // move sum instead, which differs only for the drop-sensitive kinds.
   int restricted(int side, KindSet drop_kinds) const {
-    int sum = 0;
-    for (int k = 1; k < KINDS; ++k) sum += drop_kinds & kind_bit(k) ? st_.min_sum[side][k] : st_.move_sum[side][k];
+    int sum = st_.plain[side];
+    for (KindSet barred = drop_sensitive(side) & ~drop_kinds; barred; barred &= barred - 1) {
+      const int k = __builtin_ctz(barred);
+      sum += st_.move_sum[side][k] - st_.min_sum[side][k];
+    }
     return sum;
   }
+
+  KindSet drop_sensitive(int side) const { return st_.drop_sensitive[side]; }
 
   int nifu(int side, shogi::Bitboard untakeable) const {
     uint32_t promoted_files = 0;
@@ -43,8 +50,12 @@ class BoundTracker::Sums {
       const Entry& e = tracker_.entries_[std::size_t(i)];
       if (e.make_cost < st_.move_cost[std::size_t(i)]) promoted_files |= 1u << sq_to_file_rank(e.sq).first;
     });
-    if (!promoted_files) return 0;
-    return __builtin_popcount(promoted_files & pawn_files(pos_, side, untakeable));
+    // Seldom more than one such file: test those files for a pawn rather than list every pawn.
+    const shogi::Bitboard pawns = pos_.pieces(shogi::Color(side), shogi::PAWN) & untakeable;
+    int penalty = 0;
+    for (; promoted_files; promoted_files &= promoted_files - 1)
+      penalty += bool(pawns & shogi::file_mask(__builtin_ctz(promoted_files)));
+    return penalty;
   }
 
  private:
@@ -125,6 +136,14 @@ void BoundTracker::count(State& st, int i, int sign) const {
   st.min_sum[std::size_t(e.owner)][std::size_t(e.kind)] += int16_t(sign * least);
   st.move_sum[std::size_t(e.owner)][std::size_t(e.kind)] += int16_t(sign * move);
   st.plain[std::size_t(e.owner)] += int16_t(sign * least);
+  if (e.make_cost < move) {
+    int8_t& cheaper = st.drop_cheaper[std::size_t(e.owner)][std::size_t(e.kind)];
+    cheaper = int8_t(cheaper + sign);
+    if (cheaper)
+      st.drop_sensitive[std::size_t(e.owner)] |= kind_bit(e.kind);
+    else
+      st.drop_sensitive[std::size_t(e.owner)] &= ~kind_bit(e.kind);
+  }
 }
 
 void BoundTracker::set_move_cost(State& st, int i, int cost) const {

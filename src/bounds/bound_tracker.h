@@ -66,6 +66,10 @@ class BoundTracker {
     std::array<std::array<int16_t, KINDS>, 2> min_sum{};
     std::array<std::array<int16_t, KINDS>, 2> move_sum{};
     std::array<int16_t, 2> plain{};
+    // Of those entries, by owner and kind, how many cost less by a drop than from the board;
+    // and by owner, the kinds where any does (the kinds whose drops the sums depend on).
+    std::array<std::array<int8_t, KINDS>, 2> drop_cheaper{};
+    std::array<uint32_t, 2> drop_sensitive{};
   };
 
   template <typename Pos>

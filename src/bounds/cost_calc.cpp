@@ -338,6 +338,7 @@ class ListSums {
   int restricted(int side, KindSet drop_kinds) const {
     return restricted_sum(side == 0 ? lists_.black : lists_.white, drop_kinds);
   }
+  KindSet drop_sensitive(int) const { return ALL_KINDS; }
   int nifu(int side, shogi::Bitboard untakeable) const {
     return nifu_penalty(side, side == 0 ? lists_.black : lists_.white, pos_, untakeable, true, rules_);
   }
@@ -375,18 +376,8 @@ CostPair corrected_need_moves_count(const shogi::Position& pos, const shogi::Pos
                             ListSums(pos, target, lists, fixed_rfs, rules));
 }
 
-KindSet takeable_kinds(const shogi::Position& pos, int side, shogi::Bitboard untakeable) {
-  KindSet kinds = 0;
-  for (shogi::Bitboard b = pos.pieces(shogi::Color(side)) & ~untakeable; b;)
-    kinds |= kind_bit(normalize_piece(pos.piece_on(b.pop_lsb())));
-  return kinds;
-}
-
-KindSet droppable_kinds(const shogi::Position& pos, int side) {
-  KindSet kinds = 0;
-  for (int hk = 0; hk < 7; ++hk)
-    if (pos.hand_count(shogi::Color(side), shogi::HandKind(hk)) > 0) kinds |= kind_bit(HAND_TO_PIECE[hk]);
-  return kinds;
+KindSet takeable_kinds(const shogi::Position& pos, int side, shogi::Bitboard untakeable, KindSet wanted) {
+  return kinds_among(pos, pos.pieces(shogi::Color(side)) & ~untakeable, wanted);
 }
 
 uint32_t pawn_files(const shogi::Position& pos, int side, shogi::Bitboard squares) {

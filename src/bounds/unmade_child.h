@@ -48,13 +48,14 @@ class UnmadeChild {
     if (arrived_ == shogi::make_piece(c, k)) b |= shogi::Bitboard::square(to_);
     return b;
   }
-  int hand_count(shogi::Color c, shogi::HandKind hk) const {
-    int n = parent_.hand_count(c, hk);
-    if (c != parent_.side_to_move()) return n;
-    if (move_.is_drop() && shogi::hand_kind_of(shogi::kind_of(move_.piece())) == hk) --n;
-    if (captured_ != shogi::EMPTY && shogi::hand_kind_of(shogi::kind_of(captured_)) == hk) ++n;
-    return n;
+  shogi::Hand hand(shogi::Color c) const {
+    shogi::Hand h = parent_.hand(c);
+    if (c != parent_.side_to_move()) return h;
+    if (move_.is_drop()) h.remove(shogi::hand_kind_of(shogi::kind_of(move_.piece())));
+    if (captured_ != shogi::EMPTY) h.add(shogi::hand_kind_of(shogi::kind_of(captured_)));
+    return h;
   }
+  int hand_count(shogi::Color c, shogi::HandKind hk) const { return hand(c).count(hk); }
 
  private:
   const shogi::Position& parent_;
@@ -67,28 +68,13 @@ class UnmadeChild {
 
 // The corrections' questions on the child, as cost_calc answers them on a made position: read
 // from the parent's board off the move's squares, and the piece that arrived.
-inline KindSet takeable_kinds(const UnmadeChild& pos, int side, shogi::Bitboard untakeable) {
-  KindSet kinds = 0;
+inline KindSet takeable_kinds(const UnmadeChild& pos, int side, shogi::Bitboard untakeable,
+                              KindSet wanted = ALL_KINDS) {
   const shogi::Position& parent = pos.parent();
-  for (shogi::Bitboard b = parent.pieces(shogi::Color(side)) & ~untakeable & ~pos.changed(); b;)
-    kinds |= kind_bit(normalize_piece(parent.piece_on(b.pop_lsb())));
+  KindSet kinds = kinds_among(parent, parent.pieces(shogi::Color(side)) & ~untakeable & ~pos.changed(), wanted);
   if (shogi::color_of(pos.arrived()) == side && !untakeable.test(pos.to()))
-    kinds |= kind_bit(normalize_piece(pos.arrived()));
+    kinds |= kind_bit(normalize_piece(pos.arrived())) & wanted;
   return kinds;
-}
-
-inline KindSet droppable_kinds(const UnmadeChild& pos, int side) {
-  KindSet kinds = 0;
-  for (int hk = 0; hk < shogi::HAND_KIND_NB; ++hk)
-    if (pos.hand_count(shogi::Color(side), shogi::HandKind(hk)) > 0) kinds |= kind_bit(HAND_TO_PIECE[hk]);
-  return kinds;
-}
-
-inline uint32_t pawn_files(const UnmadeChild& pos, int side, shogi::Bitboard squares) {
-  uint32_t files = 0;
-  for (shogi::Bitboard b = squares & pos.pieces(shogi::Color(side), shogi::PAWN); b;)
-    files |= 1u << sq_to_file_rank(b.pop_lsb()).first;
-  return files;
 }
 
 }  // namespace quenlor
