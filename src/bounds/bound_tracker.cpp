@@ -177,7 +177,35 @@ void BoundTracker::made(const shogi::Position& child, shogi::Move m, shogi::Undo
   update(child, m, undo.captured, d);
 }
 
+int BoundTracker::mover_sum_floor(shogi::Move m, int64_t d) const {
+  const State& st = states_[std::size_t(d)];
+  const int to = m.to(), arrived = m.piece_after();
+  // Only the arriving piece can lower one of the mover's costs, and only on the entries it
+  // reaches from its new square; the piece leaving can only raise them.
+  int floor = st.plain[std::size_t(shogi::color_of(arrived))];
+  for_each_entry(reachers_[std::size_t(arrived)][std::size_t(to)], [&](int e) {
+    const Entry& entry = entries_[std::size_t(e)];
+    if (st.in_place & bit(e)) return;  // counted as nothing already
+    const int counted = std::min<int>(entry.make_cost, st.move_cost[std::size_t(e)]);
+    const int arrived_cost = costs_of(e, arrived)[to];
+    if (arrived_cost < counted) floor -= counted - arrived_cost;
+  });
+  // A piece leaving the target square it stood on leaves that square to be filled again: at
+  // least one move, or a drop.
+  if (!m.is_drop()) {
+    const int e = entry_at_[std::size_t(m.from())];
+    if (e >= 0 && st.in_place & bit(e)) floor += std::min(entries_[std::size_t(e)].make_cost, 1);
+  }
+  return floor;
+}
+
 bool BoundTracker::prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
+  // Most moves deep in a search gain their side nothing while it has no move to spare: their
+  // child's plain sum, which no correction lowers, is over at once.
+  if (mover_sum_floor(m, d) > (shogi::color_of(m.piece()) == shogi::BLACK ? avail_s : avail_g)) {
+    previewed_depth_ = -1;
+    return true;
+  }
   update(child, m, child.captured(), d);
   const State& st = states_[std::size_t(d) + 1];
   const CostPair need =

@@ -84,6 +84,9 @@ class BoundTracker {
     const Entry& e = entries_[std::size_t(entry)];
     return e.costs[e.candidates[0] == code ? 0 : 1];
   }
+  // No more than the mover's plain sum after move m from the line's position of depth d, from
+  // the entries the moved piece arrives to reach and the square it leaves.
+  int mover_sum_floor(shogi::Move m, int64_t d) const;
   // Adds (sign 1) or takes away (-1) the entry's share of its owner's sums.
   void count(State& st, int i, int sign) const;
   // Change an entry and its share of the sums together.
