@@ -136,10 +136,12 @@ void BoundTracker::count(State& st, int i, int sign) const {
   st.min_sum[std::size_t(e.owner)][std::size_t(e.kind)] += int16_t(sign * least);
   st.move_sum[std::size_t(e.owner)][std::size_t(e.kind)] += int16_t(sign * move);
   st.plain[std::size_t(e.owner)] += int16_t(sign * least);
+  // Each entry adds min(make, move) - move <= 0 to the difference of the two sums, so they
+  // differ exactly where some entry of the kind is cheaper by a drop.
   if (e.make_cost < move) {
-    int8_t& cheaper = st.drop_cheaper[std::size_t(e.owner)][std::size_t(e.kind)];
-    cheaper = int8_t(cheaper + sign);
-    if (cheaper)
+    const bool differ = st.min_sum[std::size_t(e.owner)][std::size_t(e.kind)] !=
+                        st.move_sum[std::size_t(e.owner)][std::size_t(e.kind)];
+    if (differ)
       st.drop_sensitive[std::size_t(e.owner)] |= kind_bit(e.kind);
     else
       st.drop_sensitive[std::size_t(e.owner)] &= ~kind_bit(e.kind);

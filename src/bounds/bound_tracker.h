@@ -66,9 +66,8 @@ class BoundTracker {
     std::array<std::array<int16_t, KINDS>, 2> min_sum{};
     std::array<std::array<int16_t, KINDS>, 2> move_sum{};
     std::array<int16_t, 2> plain{};
-    // Of those entries, by owner and kind, how many cost less by a drop than from the board;
-    // and by owner, the kinds where any does (the kinds whose drops the sums depend on).
-    std::array<std::array<int8_t, KINDS>, 2> drop_cheaper{};
+    // By owner, the kinds where some of those entries costs less by a drop than from the
+    // board (the kinds whose drops the sums depend on): where min_sum and move_sum differ.
     std::array<uint32_t, 2> drop_sensitive{};
   };
 
