@@ -4,8 +4,9 @@
 // reports, for the default search's bounds, for the complete search's corrected sums alone, for
 // the matching bound alone and for the complete search's bounds (the larger of the two), how many of them the descent
 // test (side bounds, then the hand test) would prune somewhere along the real sequence, with the
-// first few cases. A bound that prunes a real sequence loses solutions. For the complete bounds
-// it also reports how far the bounds fall short of the moves the sequence really makes.
+// first few cases. A bound that prunes a real sequence loses solutions. The complete bounds
+// also judge each move's child before the move is made, as the complete search does; and for
+// them it reports how far the bounds fall short of the moves the sequence really makes.
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,11 +104,16 @@ int main(int argc, char** argv) {
       // The complete search's bound follows the line move by move, as in the search.
       quenlor::ProvenBound proven(start, target, fixed);
       for (std::size_t i = 0; i < line.size(); ++i) {
+        const int remaining = int(line.size() - i - 1);
+        const int next = shogi::opposite(pos.side_to_move());
+        const int64_t avail_s = quenlor::available_moves_for_side(remaining, next, 0);
+        const int64_t avail_g = quenlor::available_moves_for_side(remaining, next, 1);
+        // As the search does, the complete bounds judge the move's child before it is made.
+        const bool pruned_unmade =
+            audit.bounds == Bounds::COMPLETE &&
+            proven.prunes_unmade(quenlor::UnmadeChild(pos, line[i]), line[i], int64_t(i), avail_s, avail_g);
         const shogi::Undo undo = pos.make_move(line[i]);
         proven.made(pos, line[i], undo, int64_t(i));
-        const int remaining = int(line.size() - i - 1);
-        const int64_t avail_s = quenlor::available_moves_for_side(remaining, pos.side_to_move(), 0);
-        const int64_t avail_g = quenlor::available_moves_for_side(remaining, pos.side_to_move(), 1);
         const auto [need_s, need_g] = audit.bounds == Bounds::DEFAULT
                                           ? quenlor::corrected_need_moves_count(pos, target, avail_s, avail_g, fixed)
                                       : audit.bounds == Bounds::EXACT_SUMS
@@ -117,7 +123,7 @@ int main(int argc, char** argv) {
                                                                          : matching.need(pos);
         audit.need_sum += std::min(need_s, int(avail_s) + 1) + std::min(need_g, int(avail_g) + 1);
         audit.avail_sum += avail_s + avail_g;
-        const bool prunes = need_s > avail_s || need_g > avail_g ||
+        const bool prunes = pruned_unmade || need_s > avail_s || need_g > avail_g ||
                             hand_distance(pos, target, shogi::BLACK) > avail_s ||
                             hand_distance(pos, target, shogi::WHITE) > avail_g;
         if (!prunes) continue;
