@@ -46,6 +46,7 @@ CASES = [
     ("p13_midgame_drops_10b", (1, 3), "debug"),
     ("p14_rook_silver_13", (1,), ""),
     ("p15_rook_kings_15", (1,), ""),
+    ("p18_tokin_sweeps_18", (1,), "complete"),
 ]
 
 # Lines that change from run to run, by their prefix.
