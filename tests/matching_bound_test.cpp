@@ -11,6 +11,8 @@
 #include "bounds/cost_calc.h"
 #include "bounds/reach_tables.h"
 #include "bounds/source_matching.h"
+#include "shogi/movegen.h"
+#include "shogi/notation.h"
 #include "shogi_test_util.h"
 #include "walk/complete_cuts.h"
 
@@ -196,6 +198,69 @@ TEST(MatchingBoundTest, EqualsItsDefinitionByBruteForce) {
   }
   EXPECT_EQ(cases, 1600);
   EXPECT_GT(above_first, 100) << "the matching bound should often say more than the corrected sums";
+}
+
+// The complete search prunes a quiet move unmade when it brings its piece nearer no target
+// square while its side has no move to spare: that move must never lower its side's bound. Every
+// quiet move of positions a few random plies from their targets, both ways round.
+TEST(MatchingBoundTest, AQuietMoveThatBringsNothingNearerNeverLowersItsSidesBound) {
+  const char* starts[] = {
+      shogi::testing::INITIAL,
+      "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
+      "8l/1l+R2P3/p2pBG1pp/kps1p4/Nn1P2G2/P1P1P2PP/1PS6/1KSG3+r1/LN2+p3L w Sbgn3p 124",
+      "lnsgkgsnl/9/ppppppppp/9/9/9/PPPPPPPPP/9/LNSGKGSNL b RBrb 1",
+  };
+  std::mt19937 rng(5);
+  int judged = 0, nothing_nearer = 0, lowered_when_nearer = 0;
+  for (int trial = 0; trial < 160; ++trial) {
+    shogi::Position a = position(starts[trial % 4]);
+    for (int warm = int(rng() % 20); warm > 0; --warm) {
+      shogi::MoveList moves;
+      shogi::generate_legal_moves(a, moves);
+      if (moves.empty()) break;
+      a.make_move(moves[rng() % moves.size()]);
+    }
+    shogi::Position b = a;
+    for (int ply = 2 + int(rng() % 8); ply > 0; --ply) {
+      shogi::MoveList moves;
+      shogi::generate_legal_moves(b, moves);
+      if (moves.empty()) break;
+      b.make_move(moves[rng() % moves.size()]);
+    }
+    for (const auto& [start, target] : {std::pair{&a, &b}, {&b, &a}}) {
+      const MatchingBound bound(*target, {}, exact_reach_tables());
+      shogi::Position pos = *start;
+      const shogi::Color mover = pos.side_to_move();
+      const int before = bound.need(pos, mover);
+      shogi::MoveList moves;
+      shogi::generate_legal_moves(pos, moves);
+      for (const shogi::Move m : moves) {
+        if (m.is_drop() || pos.piece_on(m.to()) != shogi::EMPTY) continue;
+        const bool nearer = bound.brings_nearer(pos, m);
+        const shogi::Undo undo = pos.make_move(m);
+        const int after = bound.need(pos, mover);
+        pos.unmake_move(m, undo);
+        ++judged;
+        if (nearer) {
+          lowered_when_nearer += after < before;
+          continue;
+        }
+        ++nothing_nearer;
+        ASSERT_GE(after, before) << "move " << shogi::to_usi(m) << "\nposition " << pos.sfen() << "\ntarget   "
+                                 << target->sfen();
+      }
+    }
+  }
+  // A rook on the square where the target has a dragon: leaving it is how it gets there.
+  const shogi::Position rook = position("4k4/9/6R2/9/9/9/9/9/4K4 b - 1");
+  const shogi::Position dragon_target = position("4k4/9/6+R2/9/9/9/9/9/4K4 b - 1");
+  const MatchingBound dragon(dragon_target, {}, exact_reach_tables());
+  EXPECT_EQ(dragon.need(rook, shogi::BLACK), 2);
+  EXPECT_TRUE(dragon.brings_nearer(rook, shogi::testing::usi_move(rook, "3c4c+")));
+  // The cases must include both kinds of move, and moves that do lower the bound.
+  EXPECT_GT(judged, 5000);
+  EXPECT_GT(nothing_nearer, judged / 4);
+  EXPECT_GT(lowered_when_nearer, 100);
 }
 
 // Worked cases: each side's matching bound next to the corrected sums of the complete rules

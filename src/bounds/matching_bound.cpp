@@ -160,6 +160,33 @@ QUENLOR_POPCOUNT_CLONES void MatchingBound::share(const shogi::Position& pos, Co
   }
 }
 
+// Only the moved piece p's costs change, from square a to b: the hands, the counts of every kind
+// and so every share but p's kind's, the forced drops and the captures stay. Every assignment of
+// the child gives one of the parent that costs no more, with no more drops:
+// - p not in place at a: p's column costs no less from b than from a (a included, when the
+//   target has another form of p's kind there), and every other column is the same (b cannot
+//   put p in place: that square's cost fell to 0);
+// - p in place at a (neither a source nor a target before): in the child a is a target, filled
+//   by a source q or a drop. With p unassigned, drop a's filling; with p on u, give u to a's
+//   filler instead: q reaches u in at most q's cost to a plus the cost of p's form from a to u
+//   (and a drop likewise), which is at most p's cost from b to u.
+// The least over assignments cannot fall, and neither can the bound.
+bool MatchingBound::brings_nearer(const shogi::Position& pos, shogi::Move m) const {
+  const Color side = shogi::color_of(m.piece());
+  const PieceKind kind = shogi::base_kind(shogi::kind_of(m.piece()));
+  Bitboard in_place = pos.pieces(side, kind) & target_.pieces(side, kind);
+  if (shogi::can_promote_kind(kind))
+    in_place |= pos.pieces(side, shogi::promote_kind(kind)) & target_.pieces(side, shogi::promote_kind(kind));
+  const int before = m.piece(), after = m.piece_after(), from = m.from(), to = m.to();
+  // The square left is one of them when p stood there in another form than the target's.
+  for (Bitboard t = target_squares_[side][kind] & ~in_place; t;) {
+    const int dst = t.pop_lsb();
+    const int form = target_.piece_on(dst);
+    if (reach_cost(reach_, after, to, form, dst) < reach_cost(reach_, before, from, form, dst)) return true;
+  }
+  return false;
+}
+
 int MatchingBound::need(const shogi::Position& pos, Color side) const {
   if (blocked_by_fixed(pos)) return INF;
   SourceMatching matching;

@@ -74,6 +74,11 @@ class MatchingBound {
   CostPair need(const shogi::Position& pos) const { return {need(pos, shogi::BLACK), need(pos, shogi::WHITE)}; }
   int need(const shogi::Position& pos, shogi::Color side) const;
 
+  // Whether the quiet board move m (no capture) of `pos` brings its piece nearer some target
+  // square of its kind that still needs filling. When it does not, the mover's bound after m is
+  // at least its bound before: see the definition.
+  bool brings_nearer(const shogi::Position& pos, shogi::Move m) const;
+
   // The parts need() is made of, for a caller that keeps shares from one position to the next.
   // Whether a fixed square holds, or will never hold, something other than its target piece.
   bool blocked_by_fixed(const shogi::Position& pos) const;

@@ -51,4 +51,13 @@ int MatchingTracker::need(const shogi::Position& pos, shogi::Color side) {
   return need;
 }
 
+bool MatchingTracker::prunes_quiet(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail) const {
+  if (m.is_drop() || parent.piece_on(m.to()) != shogi::EMPTY || d > top_) return false;
+  const shogi::Color mover = shogi::color_of(m.piece());
+  const int32_t before = levels_[std::size_t(d)].bound[mover];
+  if (before == UNKNOWN || before <= avail) return false;
+  assert(before == bound_.need(parent, mover));
+  return !bound_.brings_nearer(parent, m);
+}
+
 }  // namespace quenlor

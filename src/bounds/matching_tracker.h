@@ -29,6 +29,12 @@ class MatchingTracker {
   // The side's matching bound of `pos`, the position given by the last made().
   int need(const shogi::Position& pos, shogi::Color side);
 
+  // Before the move m is made from `parent`, the line's position of depth d: true when its
+  // mover's bound after it is surely over `avail`, the mover's moves left then. That is so when
+  // the mover had no move to spare at `parent` (its bound there already worked out) and m is a
+  // quiet board move that brings its piece nearer no target square (see brings_nearer).
+  bool prunes_quiet(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail) const;
+
  private:
   static constexpr int KINDS = MatchingBound::KINDS;
   static constexpr int32_t UNKNOWN = -1;

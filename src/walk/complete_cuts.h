@@ -42,11 +42,19 @@ class ProvenBound {
     tracker_.made(child, m, undo, d);
     matching_line_.made(m, undo.captured, d);
   }
+  // Whether the mover's matching bound surely prunes the child of m from the line's position of
+  // depth d (a quiet move that gains it nothing while it has no move to spare); asked before m
+  // is made, and so cheaply that it goes first.
+  bool matching_prunes_unmade(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail_s,
+                              int64_t avail_g) const {
+    return matching_line_.prunes_quiet(parent, m, d, shogi::color_of(m.piece()) == shogi::BLACK ? avail_s : avail_g);
+  }
   // Whether the corrected sums, the first of the side bounds need() asks, prune the child of m
   // from the line's position of depth d; asked before m is made (see BoundTracker).
   bool prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
     return tracker_.prunes_unmade(child, m, d, avail_s, avail_g);
   }
+  const MatchingBound& matching() const { return matching_; }
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) {
     CostPair need = tracker_.need(child, avail_s, avail_g);
     if (need.first > avail_s || need.second > avail_g) return need;
@@ -91,9 +99,10 @@ class CompleteCuts {
   void prefetch(uint64_t k) const { tt_.prefetch(k); }
 
   // Before move m is made from `pos`, the line's position of depth d whose key is k: true when
-  // the side bounds' corrected sums prune its child, which the descent test would prune for
-  // that same cause (counted so here); false when the move must be made and tested as before.
-  // Either way the kept children and every counter are those of making every move.
+  // the side bounds (the mover's matching bound, or the corrected sums) surely prune its child,
+  // which the descent test would prune for that same cause (counted so here); false when the
+  // move must be made and tested as before. Either way the kept children and every counter are
+  // those of making every move.
   bool prunes_unmade(shogi::Position& pos, shogi::Move m, int64_t d, uint64_t k) {
     // A traced position's pruned children are shown as diagrams: those are made.
     if (!debug_path_.empty() && std::find(debug_path_.begin(), debug_path_.end(), k) != debug_path_.end()) return false;
@@ -101,8 +110,10 @@ class CompleteCuts {
     const int next = shogi::opposite(pos.side_to_move());
     const int64_t avail_s = available_moves_for_side(remain_child, next, 0);
     const int64_t avail_g = available_moves_for_side(remain_child, next, 1);
-    const bool prunes = bound_.prunes_unmade(UnmadeChild(pos, m), m, d, avail_s, avail_g);
-    assert(made_sums_prune(pos, m, avail_s, avail_g) == prunes);
+    const bool by_matching = bound_.matching_prunes_unmade(pos, m, d, avail_s, avail_g);
+    assert(!by_matching || made_matching_prunes(pos, m, avail_s, avail_g));
+    const bool prunes = by_matching || bound_.prunes_unmade(UnmadeChild(pos, m), m, d, avail_s, avail_g);
+    assert(by_matching || made_sums_prune(pos, m, avail_s, avail_g) == prunes);
     if (!prunes) return false;
     descent_.count_side_bound_prune(d);
     profile_.count(d, true);
@@ -130,6 +141,12 @@ class CompleteCuts {
     const shogi::Undo undo = pos.make_move(m);
     const auto [need_s, need_g] =
         corrected_need_moves_count(pos, target_, avail_s, avail_g, request_.fixed_rfs, complete_bound_rules());
+    pos.unmake_move(m, undo);
+    return need_s > avail_s || need_g > avail_g;
+  }
+  bool made_matching_prunes(shogi::Position& pos, shogi::Move m, int64_t avail_s, int64_t avail_g) const {
+    const shogi::Undo undo = pos.make_move(m);
+    const auto [need_s, need_g] = bound_.matching().need(pos);
     pos.unmake_move(m, undo);
     return need_s > avail_s || need_g > avail_g;
   }
