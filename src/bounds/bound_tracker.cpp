@@ -201,13 +201,16 @@ int BoundTracker::mover_sum_floor(shogi::Move m, int64_t d) const {
   return floor;
 }
 
-bool BoundTracker::prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
+bool BoundTracker::floor_prunes(shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
   // Most moves deep in a search gain their side nothing while it has no move to spare: their
   // child's plain sum, which no correction lowers, is over at once.
-  if (mover_sum_floor(m, d) > (shogi::color_of(m.piece()) == shogi::BLACK ? avail_s : avail_g)) {
-    previewed_depth_ = -1;
-    return true;
-  }
+  if (mover_sum_floor(m, d) <= (shogi::color_of(m.piece()) == shogi::BLACK ? avail_s : avail_g)) return false;
+  previewed_depth_ = -1;
+  return true;
+}
+
+bool BoundTracker::sums_prune_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s,
+                                     int64_t avail_g) {
   update(child, m, child.captured(), d);
   const State& st = states_[std::size_t(d) + 1];
   const CostPair need =

@@ -40,7 +40,13 @@ class BoundTracker {
   // Whether the bound of the child that move m from the line's position of depth d would lead
   // to exceeds the moves available, asked before the move is made. When it does not, the next
   // made() of the same move from depth d takes the state worked out here.
-  bool prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g);
+  bool prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
+    return floor_prunes(m, d, avail_s, avail_g) || sums_prune_unmade(child, m, d, avail_s, avail_g);
+  }
+  // Its two steps, for a caller that asks other cheap questions between them: the quick floor
+  // of the mover's sum, then the sums worked out (which sets up the next made()).
+  bool floor_prunes(shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g);
+  bool sums_prune_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g);
 
  private:
   static constexpr int MAX_ENTRIES = 40;  // no position holds more pieces on the board

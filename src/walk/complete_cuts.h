@@ -42,17 +42,15 @@ class ProvenBound {
     tracker_.made(child, m, undo, d);
     matching_line_.made(m, undo.captured, d);
   }
-  // Whether the mover's matching bound surely prunes the child of m from the line's position of
-  // depth d (a quiet move that gains it nothing while it has no move to spare); asked before m
-  // is made, and so cheaply that it goes first.
-  bool matching_prunes_unmade(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail_s,
-                              int64_t avail_g) const {
-    return matching_line_.prunes_quiet(parent, m, d, shogi::color_of(m.piece()) == shogi::BLACK ? avail_s : avail_g);
-  }
-  // Whether the corrected sums, the first of the side bounds need() asks, prune the child of m
-  // from the line's position of depth d; asked before m is made (see BoundTracker).
+  // Whether the side bounds surely prune the child of m from the line's position of depth d,
+  // asked before m is made, cheapest question first: the floor of the mover's sum; the mover's
+  // matching bound (a quiet move that gains it nothing while it has no move to spare); the
+  // corrected sums (see BoundTracker).
   bool prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
-    return tracker_.prunes_unmade(child, m, d, avail_s, avail_g);
+    if (tracker_.floor_prunes(m, d, avail_s, avail_g)) return true;
+    const int64_t mover_avail = shogi::color_of(m.piece()) == shogi::BLACK ? avail_s : avail_g;
+    if (matching_line_.prunes_quiet(child.parent(), m, d, mover_avail)) return true;
+    return tracker_.sums_prune_unmade(child, m, d, avail_s, avail_g);
   }
   const MatchingBound& matching() const { return matching_; }
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) {
@@ -110,10 +108,10 @@ class CompleteCuts {
     const int next = shogi::opposite(pos.side_to_move());
     const int64_t avail_s = available_moves_for_side(remain_child, next, 0);
     const int64_t avail_g = available_moves_for_side(remain_child, next, 1);
-    const bool by_matching = bound_.matching_prunes_unmade(pos, m, d, avail_s, avail_g);
-    assert(!by_matching || made_matching_prunes(pos, m, avail_s, avail_g));
-    const bool prunes = by_matching || bound_.prunes_unmade(UnmadeChild(pos, m), m, d, avail_s, avail_g);
-    assert(by_matching || made_sums_prune(pos, m, avail_s, avail_g) == prunes);
+    const bool prunes = bound_.prunes_unmade(UnmadeChild(pos, m), m, d, avail_s, avail_g);
+    // Whatever is pruned here, the bounds on the made child prune; the sums' cuts all come here.
+    assert(!prunes || made_sums_prune(pos, m, avail_s, avail_g) || made_matching_prunes(pos, m, avail_s, avail_g));
+    assert(prunes || !made_sums_prune(pos, m, avail_s, avail_g));
     if (!prunes) return false;
     descent_.count_side_bound_prune(d);
     profile_.count(d, true);
