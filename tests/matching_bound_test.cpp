@@ -200,10 +200,11 @@ TEST(MatchingBoundTest, EqualsItsDefinitionByBruteForce) {
   EXPECT_GT(above_first, 100) << "the matching bound should often say more than the corrected sums";
 }
 
-// The complete search prunes a quiet move unmade when it brings its piece nearer no target
-// square while its side has no move to spare: that move must never lower its side's bound. Every
+// The complete search prunes a quiet move unmade when its side has no move to spare and the
+// move cannot lower its side's bound: no quiet move of that side can bring the bound below its
+// floor, and one that brings its piece nearer no target square does not lower it at all. Every
 // quiet move of positions a few random plies from their targets, both ways round.
-TEST(MatchingBoundTest, AQuietMoveThatBringsNothingNearerNeverLowersItsSidesBound) {
+TEST(MatchingBoundTest, AQuietMoveLowersItsSidesBoundOnlyAsFarAsTheFloorAndOnlyWhenItBringsAPieceNearer) {
   const char* starts[] = {
       shogi::testing::INITIAL,
       "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
@@ -211,7 +212,7 @@ TEST(MatchingBoundTest, AQuietMoveThatBringsNothingNearerNeverLowersItsSidesBoun
       "lnsgkgsnl/9/ppppppppp/9/9/9/PPPPPPPPP/9/LNSGKGSNL b RBrb 1",
   };
   std::mt19937 rng(5);
-  int judged = 0, nothing_nearer = 0, lowered_when_nearer = 0;
+  int judged = 0, nothing_nearer = 0, lowered_when_nearer = 0, floor_is_bound = 0;
   for (int trial = 0; trial < 160; ++trial) {
     shogi::Position a = position(starts[trial % 4]);
     for (int warm = int(rng() % 20); warm > 0; --warm) {
@@ -231,7 +232,8 @@ TEST(MatchingBoundTest, AQuietMoveThatBringsNothingNearerNeverLowersItsSidesBoun
       const MatchingBound bound(*target, {}, exact_reach_tables());
       shogi::Position pos = *start;
       const shogi::Color mover = pos.side_to_move();
-      const int before = bound.need(pos, mover);
+      const MatchingBound::Need before = bound.need_and_floor(pos, mover);
+      floor_is_bound += before.after_quiet_move == before.bound && before.bound < INF;
       shogi::MoveList moves;
       shogi::generate_legal_moves(pos, moves);
       for (const shogi::Move m : moves) {
@@ -241,13 +243,15 @@ TEST(MatchingBoundTest, AQuietMoveThatBringsNothingNearerNeverLowersItsSidesBoun
         const int after = bound.need(pos, mover);
         pos.unmake_move(m, undo);
         ++judged;
+        ASSERT_GE(after, before.after_quiet_move)
+            << "move " << shogi::to_usi(m) << "\nposition " << pos.sfen() << "\ntarget   " << target->sfen();
         if (nearer) {
-          lowered_when_nearer += after < before;
+          lowered_when_nearer += after < before.bound;
           continue;
         }
         ++nothing_nearer;
-        ASSERT_GE(after, before) << "move " << shogi::to_usi(m) << "\nposition " << pos.sfen() << "\ntarget   "
-                                 << target->sfen();
+        ASSERT_GE(after, before.bound) << "move " << shogi::to_usi(m) << "\nposition " << pos.sfen()
+                                       << "\ntarget   " << target->sfen();
       }
     }
   }
@@ -261,6 +265,7 @@ TEST(MatchingBoundTest, AQuietMoveThatBringsNothingNearerNeverLowersItsSidesBoun
   EXPECT_GT(judged, 5000);
   EXPECT_GT(nothing_nearer, judged / 4);
   EXPECT_GT(lowered_when_nearer, 100);
+  EXPECT_GT(floor_is_bound, 20) << "captures or drops should often count for more than board moves";
 }
 
 // Worked cases: each side's matching bound next to the corrected sums of the complete rules

@@ -187,8 +187,8 @@ bool MatchingBound::brings_nearer(const shogi::Position& pos, shogi::Move m) con
   return false;
 }
 
-int MatchingBound::need(const shogi::Position& pos, Color side) const {
-  if (blocked_by_fixed(pos)) return INF;
+MatchingBound::Need MatchingBound::need_and_floor(const shogi::Position& pos, Color side) const {
+  if (blocked_by_fixed(pos)) return {INF, INF};
   SourceMatching matching;
   KindShare share_now;
   return combine([&](PieceKind kind) -> const KindShare& {

@@ -70,9 +70,19 @@ class MatchingBound {
 
   MatchingBound(const shogi::Position& target, std::span<const int> fixed_rfs, const ReachTables& reach);
 
+  // A side's bound, and the least that one quiet board move of the side (no capture, no drop)
+  // can bring it down to: the bound with one board move fewer counted. A quiet move changes one
+  // piece's costs, each by at most one (the move itself is a way), so it takes at most one from
+  // each assignment's counted board moves and leaves its drops and captures.
+  struct Need {
+    int bound;
+    int after_quiet_move;
+  };
+
   // The pair (black's bound, white's bound); INF for a side that cannot reach the target.
   CostPair need(const shogi::Position& pos) const { return {need(pos, shogi::BLACK), need(pos, shogi::WHITE)}; }
-  int need(const shogi::Position& pos, shogi::Color side) const;
+  int need(const shogi::Position& pos, shogi::Color side) const { return need_and_floor(pos, side).bound; }
+  Need need_and_floor(const shogi::Position& pos, shogi::Color side) const;
 
   // Whether the quiet board move m (no capture) of `pos` brings its piece nearer some target
   // square of its kind that still needs filling. When it does not, the mover's bound after m is
@@ -87,7 +97,7 @@ class MatchingBound {
   // The bound from each kind's share, asked in kind order: share_of(kind) -> const KindShare&.
   // Stops asking at a kind whose target squares cannot all be filled.
   template <typename ShareOf>
-  static int combine(ShareOf share_of);
+  static Need combine(ShareOf share_of);
 
  private:
   const shogi::Position& target_;
@@ -103,7 +113,7 @@ class MatchingBound {
 // convexly (see share()), so every kind's choices are few; only the range of d that the
 // kinds so far can give is kept.
 template <typename ShareOf>
-int MatchingBound::combine(ShareOf share_of) {
+MatchingBound::Need MatchingBound::combine(ShareOf share_of) {
   // Drops of one side are at most the pieces that can be in its hand: 38 besides the kings.
   constexpr int MAX_DROPS = 48;
   constexpr int FORBIDDEN = SourceMatching::FORBIDDEN;
@@ -122,18 +132,18 @@ int MatchingBound::combine(ShareOf share_of) {
       base_drops += s.forced;
       continue;
     }
-    if (!s.choices) return INF;
+    if (!s.choices) return {INF, INF};
     if (s.choices == 1) {
       drop_offset += s.drops[0];
       board_offset += s.board[0];
       hi = std::min(hi, MAX_DROPS - drop_offset);
-      if (lo > hi) return INF;  // more drops than any hand can make
+      if (lo > hi) return {INF, INF};  // more drops than any hand can make
       continue;
     }
     // A kind's choices come with ever more drops.
     const int room = MAX_DROPS - drop_offset;
     const int next_lo = lo + s.drops[0], next_hi = std::min(room, hi + s.drops[std::size_t(s.choices - 1)]);
-    if (next_lo > next_hi) return INF;
+    if (next_lo > next_hi) return {INF, INF};
     std::fill(next.begin() + next_lo, next.begin() + next_hi + 1, FORBIDDEN);
     for (int c = 0; c < s.choices; ++c) {
       const int drops = s.drops[std::size_t(c)], board = s.board[std::size_t(c)];
@@ -147,11 +157,13 @@ int MatchingBound::combine(ShareOf share_of) {
     hi = next_hi;
   }
 
-  int best = INF;
+  Need best{INF, INF};
   for (int d = lo; d <= hi; ++d) {
     if (least_board[std::size_t(d)] >= FORBIDDEN) continue;
     const int drops = base_drops + d + drop_offset, captures = drops + hand_gain;
-    best = std::min(best, drops + std::max(least_board[std::size_t(d)] + board_offset, captures));
+    const int board = least_board[std::size_t(d)] + board_offset;
+    best.bound = std::min(best.bound, drops + std::max(board, captures));
+    best.after_quiet_move = std::min(best.after_quiet_move, drops + std::max(board - 1, captures));
   }
   return best;
 }

@@ -11,6 +11,7 @@ void MatchingTracker::made(shogi::Move m, shogi::Piece captured, int64_t d) {
   Level& level = levels_[at];
   level.share_depth = levels_[at - 1].share_depth;
   level.bound = levels_[at - 1].bound;
+  level.after_quiet_move = levels_[at - 1].after_quiet_move;
 
   // What each share depends on (see KindShare): the mover's shares of the kind it moved or
   // dropped and of the kind it took; the opponent's share of a kind dropped (its opponent's
@@ -38,7 +39,7 @@ int MatchingTracker::need(const shogi::Position& pos, shogi::Color side) {
     assert(level.bound[side] == bound_.need(pos, side));
     return level.bound[side];
   }
-  const int need = MatchingBound::combine([&](shogi::PieceKind kind) -> const KindShare& {
+  const MatchingBound::Need need = MatchingBound::combine([&](shogi::PieceKind kind) -> const KindShare& {
     int32_t& depth = level.share_depth[side][kind];
     if (depth == UNKNOWN) {
       bound_.share(pos, side, kind, level.shares[side][kind], matching_);
@@ -46,9 +47,10 @@ int MatchingTracker::need(const shogi::Position& pos, shogi::Color side) {
     }
     return levels_[std::size_t(depth)].shares[side][kind];
   });
-  assert(need == bound_.need(pos, side));
-  level.bound[side] = need;
-  return need;
+  assert(need.bound == bound_.need(pos, side));
+  level.bound[side] = need.bound;
+  level.after_quiet_move[side] = need.after_quiet_move;
+  return need.bound;
 }
 
 bool MatchingTracker::prunes_quiet(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail) const {
@@ -57,7 +59,9 @@ bool MatchingTracker::prunes_quiet(const shogi::Position& parent, shogi::Move m,
   const int32_t before = levels_[std::size_t(d)].bound[mover];
   if (before == UNKNOWN || before <= avail) return false;
   assert(before == bound_.need(parent, mover));
-  return !bound_.brings_nearer(parent, m);
+  const int32_t floor = levels_[std::size_t(d)].after_quiet_move[mover];
+  assert(floor == bound_.need_and_floor(parent, mover).after_quiet_move);
+  return floor > avail || !bound_.brings_nearer(parent, m);
 }
 
 }  // namespace quenlor

@@ -20,6 +20,7 @@ class MatchingTracker {
   explicit MatchingTracker(const MatchingBound& bound) : bound_(bound), levels_(1) {
     for (auto& side : levels_[0].share_depth) side.fill(UNKNOWN);
     levels_[0].bound.fill(UNKNOWN);
+    levels_[0].after_quiet_move.fill(UNKNOWN);
   }
 
   // Move m, which took `captured` (EMPTY: nothing), was made from the line's position of
@@ -32,7 +33,8 @@ class MatchingTracker {
   // Before the move m is made from `parent`, the line's position of depth d: true when its
   // mover's bound after it is surely over `avail`, the mover's moves left then. That is so when
   // the mover had no move to spare at `parent` (its bound there already worked out) and m is a
-  // quiet board move that brings its piece nearer no target square (see brings_nearer).
+  // quiet board move that cannot lower it: no quiet move can (see MatchingBound::Need), or m
+  // brings its piece nearer no target square (see brings_nearer).
   bool prunes_quiet(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail) const;
 
  private:
@@ -42,11 +44,13 @@ class MatchingTracker {
   // One position of the line: where each kind's share of each side is kept (the depth of the
   // position it was worked out on, the same share for every position after it until a move
   // changes it), the shares worked out on this position, and each side's bound when known
-  // (the opponent's after a quiet move is its bound before).
+  // (the opponent's after a quiet move is its bound before), with the least a quiet move of
+  // the side could bring it down to.
   struct Level {
     std::array<std::array<int32_t, KINDS>, 2> share_depth;
     std::array<std::array<KindShare, KINDS>, 2> shares;
     std::array<int32_t, 2> bound;
+    std::array<int32_t, 2> after_quiet_move;
   };
 
   const MatchingBound& bound_;
