@@ -202,9 +202,10 @@ TEST(MatchingBoundTest, EqualsItsDefinitionByBruteForce) {
 
 // The complete search prunes a quiet move unmade when its side has no move to spare and the
 // move cannot lower its side's bound: no quiet move of that side can bring the bound below its
-// floor, and one that brings its piece nearer no target square does not lower it at all. Every
-// quiet move of positions a few random plies from their targets, both ways round.
-TEST(MatchingBoundTest, AQuietMoveLowersItsSidesBoundOnlyAsFarAsTheFloorAndOnlyWhenItBringsAPieceNearer) {
+// floor, and one that brings its piece nearer no target square does not lower it at all; nor
+// does a drop that serves nothing. Every quiet move and drop of positions a few random plies
+// from their targets, both ways round.
+TEST(MatchingBoundTest, OnlyMovesThatGainSomethingLowerTheirSidesBound) {
   const char* starts[] = {
       shogi::testing::INITIAL,
       "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
@@ -212,7 +213,7 @@ TEST(MatchingBoundTest, AQuietMoveLowersItsSidesBoundOnlyAsFarAsTheFloorAndOnlyW
       "lnsgkgsnl/9/ppppppppp/9/9/9/PPPPPPPPP/9/LNSGKGSNL b RBrb 1",
   };
   std::mt19937 rng(5);
-  int judged = 0, nothing_nearer = 0, lowered_when_nearer = 0, floor_is_bound = 0;
+  int judged = 0, nothing_nearer = 0, lowered_when_nearer = 0, floor_is_bound = 0, gainless_drops = 0;
   for (int trial = 0; trial < 160; ++trial) {
     shogi::Position a = position(starts[trial % 4]);
     for (int warm = int(rng() % 20); warm > 0; --warm) {
@@ -237,7 +238,17 @@ TEST(MatchingBoundTest, AQuietMoveLowersItsSidesBoundOnlyAsFarAsTheFloorAndOnlyW
       shogi::MoveList moves;
       shogi::generate_legal_moves(pos, moves);
       for (const shogi::Move m : moves) {
-        if (m.is_drop() || pos.piece_on(m.to()) != shogi::EMPTY) continue;
+        if (m.is_drop()) {
+          if (!bound.drop_gains_nothing(pos, m)) continue;
+          const shogi::Undo undo = pos.make_move(m);
+          const int after = bound.need(pos, mover);
+          pos.unmake_move(m, undo);
+          ++gainless_drops;
+          ASSERT_GE(after, before.bound) << "drop " << shogi::to_usi(m) << "\nposition " << pos.sfen()
+                                         << "\ntarget   " << target->sfen();
+          continue;
+        }
+        if (pos.piece_on(m.to()) != shogi::EMPTY) continue;
         const bool nearer = bound.brings_nearer(pos, m);
         const shogi::Undo undo = pos.make_move(m);
         const int after = bound.need(pos, mover);
@@ -266,6 +277,7 @@ TEST(MatchingBoundTest, AQuietMoveLowersItsSidesBoundOnlyAsFarAsTheFloorAndOnlyW
   EXPECT_GT(nothing_nearer, judged / 4);
   EXPECT_GT(lowered_when_nearer, 100);
   EXPECT_GT(floor_is_bound, 20) << "captures or drops should often count for more than board moves";
+  EXPECT_GT(gainless_drops, 500);
 }
 
 // Worked cases: each side's matching bound next to the corrected sums of the complete rules

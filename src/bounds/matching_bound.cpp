@@ -187,6 +187,30 @@ bool MatchingBound::brings_nearer(const shogi::Position& pos, shogi::Move m) con
   return false;
 }
 
+// After the drop of a piece p of kind k the side's hand holds one k fewer and its board one more,
+// so each term of the forced drops of k falls by one, and the hand must gain one k more. With
+// none forced before, none are after. Then p serves no target square (it reaches none), so every
+// assignment of the child is one of the parent with the same drops and board moves, and one
+// capture fewer: the bound cannot fall.
+bool MatchingBound::drop_gains_nothing(const shogi::Position& pos, shogi::Move m) const {
+  const Color side = shogi::color_of(m.piece()), other = shogi::opposite(side);
+  const PieceKind kind = shogi::kind_of(m.piece());
+  const shogi::HandKind hk = shogi::hand_kind_of(kind);
+  const int hand = pos.hand_count(side, hk), target_hand = target_.hand_count(side, hk);
+  const int other_surplus = pieces_of_kind(pos, other, kind).count() - target_board_[other][kind];
+  if (target_board_[side][kind] - pieces_of_kind(pos, side, kind).count() > 0 || hand - target_hand > 0 ||
+      other_surplus - target_hand + hand > 0)
+    return false;
+  Bitboard in_place = pos.pieces(side, kind) & target_.pieces(side, kind);
+  if (shogi::can_promote_kind(kind))
+    in_place |= pos.pieces(side, shogi::promote_kind(kind)) & target_.pieces(side, shogi::promote_kind(kind));
+  for (Bitboard t = target_squares_[side][kind] & ~in_place; t;) {
+    const int dst = t.pop_lsb();
+    if (reach_cost(reach_, m.piece(), m.to(), target_.piece_on(dst), dst) < FORBIDDEN) return false;
+  }
+  return true;
+}
+
 MatchingBound::Need MatchingBound::need_and_floor(const shogi::Position& pos, Color side) const {
   if (blocked_by_fixed(pos)) return {INF, INF};
   SourceMatching matching;

@@ -88,6 +88,10 @@ class MatchingBound {
   // square of its kind that still needs filling. When it does not, the mover's bound after m is
   // at least its bound before: see the definition.
   bool brings_nearer(const shogi::Position& pos, shogi::Move m) const;
+  // Whether the drop m of `pos` surely leaves the mover's bound no lower: no drop of the kind is
+  // forced and the dropped piece can reach no target square of its kind that still needs
+  // filling, so it serves nothing and the hand only lacks it.
+  bool drop_gains_nothing(const shogi::Position& pos, shogi::Move m) const;
 
   // The parts need() is made of, for a caller that keeps shares from one position to the next.
   // Whether a fixed square holds, or will never hold, something other than its target piece.

@@ -53,12 +53,13 @@ int MatchingTracker::need(const shogi::Position& pos, shogi::Color side) {
   return need.bound;
 }
 
-bool MatchingTracker::prunes_quiet(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail) const {
-  if (m.is_drop() || parent.piece_on(m.to()) != shogi::EMPTY || d > top_) return false;
+bool MatchingTracker::prunes_gainless(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail) const {
+  if (d > top_ || (!m.is_drop() && parent.piece_on(m.to()) != shogi::EMPTY)) return false;
   const shogi::Color mover = shogi::color_of(m.piece());
   const int32_t before = levels_[std::size_t(d)].bound[mover];
   if (before == UNKNOWN || before <= avail) return false;
   assert(before == bound_.need(parent, mover));
+  if (m.is_drop()) return bound_.drop_gains_nothing(parent, m);
   const int32_t floor = levels_[std::size_t(d)].after_quiet_move[mover];
   assert(floor == bound_.need_and_floor(parent, mover).after_quiet_move);
   return floor > avail || !bound_.brings_nearer(parent, m);

@@ -32,10 +32,11 @@ class MatchingTracker {
 
   // Before the move m is made from `parent`, the line's position of depth d: true when its
   // mover's bound after it is surely over `avail`, the mover's moves left then. That is so when
-  // the mover had no move to spare at `parent` (its bound there already worked out) and m is a
-  // quiet board move that cannot lower it: no quiet move can (see MatchingBound::Need), or m
-  // brings its piece nearer no target square (see brings_nearer).
-  bool prunes_quiet(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail) const;
+  // the mover had no move to spare at `parent` (its bound there already worked out) and m gains
+  // it nothing: a quiet board move where no quiet move can lower the bound (see
+  // MatchingBound::Need) or that brings its piece nearer no target square (see brings_nearer), or
+  // a drop that serves nothing (see drop_gains_nothing).
+  bool prunes_gainless(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail) const;
 
  private:
   static constexpr int KINDS = MatchingBound::KINDS;

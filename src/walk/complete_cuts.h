@@ -44,12 +44,12 @@ class ProvenBound {
   }
   // Whether the side bounds surely prune the child of m from the line's position of depth d,
   // asked before m is made, cheapest question first: the floor of the mover's sum; the mover's
-  // matching bound (a quiet move that gains it nothing while it has no move to spare); the
-  // corrected sums (see BoundTracker).
+  // matching bound (a quiet move or a drop that gains it nothing while it has no move to spare);
+  // the corrected sums (see BoundTracker).
   bool prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
     if (tracker_.floor_prunes(m, d, avail_s, avail_g)) return true;
     const int64_t mover_avail = shogi::color_of(m.piece()) == shogi::BLACK ? avail_s : avail_g;
-    if (matching_line_.prunes_quiet(child.parent(), m, d, mover_avail)) return true;
+    if (matching_line_.prunes_gainless(child.parent(), m, d, mover_avail)) return true;
     return tracker_.sums_prune_unmade(child, m, d, avail_s, avail_g);
   }
   const MatchingBound& matching() const { return matching_; }
