@@ -158,6 +158,17 @@ int slow_bound(const shogi::Position& pos, const shogi::Position& target, shogi:
   return best;
 }
 
+// The position after up to `plies` random legal moves from `pos` (fewer where none is left).
+shogi::Position random_walk(shogi::Position pos, int plies, std::mt19937& rng) {
+  for (; plies > 0; --plies) {
+    shogi::MoveList moves;
+    shogi::generate_legal_moves(pos, moves);
+    if (moves.empty()) break;
+    pos.make_move(moves[rng() % moves.size()]);
+  }
+  return pos;
+}
+
 // Pairs of placements a few random plies apart, both ways round, from openings, middle games and
 // a board of kings with every other piece in hand; the bound of each side against brute force.
 TEST(MatchingBoundTest, EqualsItsDefinitionByBruteForce) {
@@ -170,20 +181,8 @@ TEST(MatchingBoundTest, EqualsItsDefinitionByBruteForce) {
   std::mt19937 rng(11);
   int cases = 0, above_first = 0;
   for (int trial = 0; trial < 400; ++trial) {
-    shogi::Position a = position(starts[trial % 4]);
-    for (int warm = int(rng() % 30); warm > 0; --warm) {
-      shogi::MoveList moves;
-      shogi::generate_legal_moves(a, moves);
-      if (moves.empty()) break;
-      a.make_move(moves[rng() % moves.size()]);
-    }
-    shogi::Position b = a;
-    for (int ply = 1 + int(rng() % 6); ply > 0; --ply) {
-      shogi::MoveList moves;
-      shogi::generate_legal_moves(b, moves);
-      if (moves.empty()) break;
-      b.make_move(moves[rng() % moves.size()]);
-    }
+    const shogi::Position a = random_walk(position(starts[trial % 4]), int(rng() % 30), rng);
+    const shogi::Position b = random_walk(a, 1 + int(rng() % 6), rng);
     for (const auto& [pos, target] : {std::pair{&a, &b}, {&b, &a}}) {
       const MatchingBound bound(*target, {}, exact_reach_tables());
       const CostPair first = corrected_need_moves_count(*pos, *target, 99, 99, {}, complete_bound_rules());
@@ -215,20 +214,8 @@ TEST(MatchingBoundTest, OnlyMovesThatGainSomethingLowerTheirSidesBound) {
   std::mt19937 rng(5);
   int judged = 0, nothing_nearer = 0, lowered_when_nearer = 0, floor_is_bound = 0, gainless_drops = 0;
   for (int trial = 0; trial < 160; ++trial) {
-    shogi::Position a = position(starts[trial % 4]);
-    for (int warm = int(rng() % 20); warm > 0; --warm) {
-      shogi::MoveList moves;
-      shogi::generate_legal_moves(a, moves);
-      if (moves.empty()) break;
-      a.make_move(moves[rng() % moves.size()]);
-    }
-    shogi::Position b = a;
-    for (int ply = 2 + int(rng() % 8); ply > 0; --ply) {
-      shogi::MoveList moves;
-      shogi::generate_legal_moves(b, moves);
-      if (moves.empty()) break;
-      b.make_move(moves[rng() % moves.size()]);
-    }
+    const shogi::Position a = random_walk(position(starts[trial % 4]), int(rng() % 20), rng);
+    const shogi::Position b = random_walk(a, 2 + int(rng() % 8), rng);
     for (const auto& [start, target] : {std::pair{&a, &b}, {&b, &a}}) {
       const MatchingBound bound(*target, {}, exact_reach_tables());
       shogi::Position pos = *start;
