@@ -22,6 +22,21 @@ Bitboard pieces_of_kind(const shogi::Position& pos, Color c, PieceKind k) {
   return b;
 }
 
+// The side's pieces of a kind (either form) that stand where the target has the same piece.
+Bitboard in_place_of_kind(const shogi::Position& pos, const shogi::Position& target, Color side, PieceKind kind) {
+  Bitboard b = pos.pieces(side, kind) & target.pieces(side, kind);
+  if (shogi::can_promote_kind(kind))
+    b |= pos.pieces(side, shogi::promote_kind(kind)) & target.pieces(side, shogi::promote_kind(kind));
+  return b;
+}
+
+// Drops of a kind forced by the counts alone (see the header): the board must gain what the
+// target holds more, the hand must lose what it holds too many, and what the opponent's board
+// holds too many must be taken and so join the hand.
+int forced_drops(int board_shortfall, int hand, int target_hand, int other_surplus) {
+  return std::max({0, board_shortfall, hand - target_hand, other_surplus - target_hand + hand});
+}
+
 // Squares holding the same piece in both positions.
 Bitboard in_place_squares(const shogi::Position& pos, const shogi::Position& target) {
   Bitboard same;
@@ -68,23 +83,17 @@ QUENLOR_POPCOUNT_CLONES void MatchingBound::share(const shogi::Position& pos, Co
                                                   KindShare& out, SourceMatching& matching) const {
   const Color other = shogi::opposite(side);
   const int k = kind;
-  // The side's pieces of the kind that stand where the target has the same piece.
-  Bitboard in_place = pos.pieces(side, kind) & target_.pieces(side, kind);
-  if (shogi::can_promote_kind(kind))
-    in_place |= pos.pieces(side, shogi::promote_kind(kind)) & target_.pieces(side, shogi::promote_kind(kind));
+  const Bitboard in_place = in_place_of_kind(pos, target_, side, kind);
   const Bitboard targets = target_squares_[side][k] & ~in_place;
   const Bitboard own = pieces_of_kind(pos, side, kind);
 
-  // Drops of this kind forced by the counts alone (see the header): the board must gain
-  // what the target holds more, the hand must lose what it holds too many, and what the
-  // opponent's board holds too many must be taken and so join the hand.
   int forced = 0;
   out.hand_gain = 0;
   if (kind != shogi::KING) {
     const shogi::HandKind hk = shogi::hand_kind_of(kind);
     const int hand = pos.hand_count(side, hk), target_hand = target_.hand_count(side, hk);
     const int other_surplus = pieces_of_kind(pos, other, kind).count() - target_board_[other][k];
-    forced = std::max({0, target_board_[side][k] - own.count(), hand - target_hand, other_surplus - target_hand + hand});
+    forced = forced_drops(target_board_[side][k] - own.count(), hand, target_hand, other_surplus);
     out.hand_gain = int16_t(target_hand - hand);
   }
   out.forced = int16_t(forced);
@@ -174,12 +183,9 @@ QUENLOR_POPCOUNT_CLONES void MatchingBound::share(const shogi::Position& pos, Co
 bool MatchingBound::brings_nearer(const shogi::Position& pos, shogi::Move m) const {
   const Color side = shogi::color_of(m.piece());
   const PieceKind kind = shogi::base_kind(shogi::kind_of(m.piece()));
-  Bitboard in_place = pos.pieces(side, kind) & target_.pieces(side, kind);
-  if (shogi::can_promote_kind(kind))
-    in_place |= pos.pieces(side, shogi::promote_kind(kind)) & target_.pieces(side, shogi::promote_kind(kind));
   const int before = m.piece(), after = m.piece_after(), from = m.from(), to = m.to();
   // The square left is one of them when p stood there in another form than the target's.
-  for (Bitboard t = target_squares_[side][kind] & ~in_place; t;) {
+  for (Bitboard t = target_squares_[side][kind] & ~in_place_of_kind(pos, target_, side, kind); t;) {
     const int dst = t.pop_lsb();
     const int form = target_.piece_on(dst);
     if (reach_cost(reach_, after, to, form, dst) < reach_cost(reach_, before, from, form, dst)) return true;
@@ -198,13 +204,10 @@ bool MatchingBound::drop_gains_nothing(const shogi::Position& pos, shogi::Move m
   const shogi::HandKind hk = shogi::hand_kind_of(kind);
   const int hand = pos.hand_count(side, hk), target_hand = target_.hand_count(side, hk);
   const int other_surplus = pieces_of_kind(pos, other, kind).count() - target_board_[other][kind];
-  if (target_board_[side][kind] - pieces_of_kind(pos, side, kind).count() > 0 || hand - target_hand > 0 ||
-      other_surplus - target_hand + hand > 0)
+  if (forced_drops(target_board_[side][kind] - pieces_of_kind(pos, side, kind).count(), hand, target_hand,
+                   other_surplus) > 0)
     return false;
-  Bitboard in_place = pos.pieces(side, kind) & target_.pieces(side, kind);
-  if (shogi::can_promote_kind(kind))
-    in_place |= pos.pieces(side, shogi::promote_kind(kind)) & target_.pieces(side, shogi::promote_kind(kind));
-  for (Bitboard t = target_squares_[side][kind] & ~in_place; t;) {
+  for (Bitboard t = target_squares_[side][kind] & ~in_place_of_kind(pos, target_, side, kind); t;) {
     const int dst = t.pop_lsb();
     if (reach_cost(reach_, m.piece(), m.to(), target_.piece_on(dst), dst) < FORBIDDEN) return false;
   }

@@ -134,17 +134,20 @@ class CompleteCuts {
 
  private:
   // The verdict judged before the move, checked against the bounds counted afresh on the made
-  // child (debug builds).
+  // child (debug builds): the corrected sums, or the matching bound.
   bool made_sums_prune(shogi::Position& pos, shogi::Move m, int64_t avail_s, int64_t avail_g) const {
-    const shogi::Undo undo = pos.make_move(m);
-    const auto [need_s, need_g] =
-        corrected_need_moves_count(pos, target_, avail_s, avail_g, request_.fixed_rfs, complete_bound_rules());
-    pos.unmake_move(m, undo);
-    return need_s > avail_s || need_g > avail_g;
+    return made_child_exceeds(pos, m, avail_s, avail_g, [&](const shogi::Position& child) {
+      return corrected_need_moves_count(child, target_, avail_s, avail_g, request_.fixed_rfs, complete_bound_rules());
+    });
   }
   bool made_matching_prunes(shogi::Position& pos, shogi::Move m, int64_t avail_s, int64_t avail_g) const {
+    return made_child_exceeds(pos, m, avail_s, avail_g,
+                              [&](const shogi::Position& child) { return bound_.matching().need(child); });
+  }
+  template <typename NeedOf>
+  static bool made_child_exceeds(shogi::Position& pos, shogi::Move m, int64_t avail_s, int64_t avail_g, NeedOf need_of) {
     const shogi::Undo undo = pos.make_move(m);
-    const auto [need_s, need_g] = bound_.matching().need(pos);
+    const auto [need_s, need_g] = need_of(pos);
     pos.unmake_move(m, undo);
     return need_s > avail_s || need_g > avail_g;
   }
