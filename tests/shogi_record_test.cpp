@@ -110,7 +110,7 @@ TEST(RecordTest, RefusesWithOnePrintableReason) {
     std::string text;
     const char* reason;
   } cases[] = {
-      {"unknown format", "hello\nworld\n", "棋譜の形式（KIF、CSA、USI）が分かりません"},
+      {"unknown format", "hello\nworld\n", "棋譜の形式（KIF、KI2、CSA、USI）が分かりません"},
       {"KIF without moves", "手合割：平手\n手数----指手---------消費時間--\nまで0手\n", "指し手がありません"},
       {"KIF ends at once", "手合割：平手\n   1 投了\n", "指し手がありません"},
       {"KIF unreadable move", "手合割：平手\n1 ７六歩(77)\n2 ３x歩(33)\n", "2手目を読めません: ３x歩(33)"},

@@ -30,8 +30,8 @@ bool decodes_as_shift_jis(std::string_view bytes) {
 std::string decode_record_text(std::string_view bytes, const std::filesystem::path& path) {
   const std::string name = printable_text(path.string());
   const bool bom = bytes.starts_with("\xEF\xBB\xBF");
-  // KIFU is KIF saved as UTF-8; otherwise a record is Shift_JIS unless its bytes say UTF-8.
-  if (bom || lowered_extension(path) == ".kifu" || (is_valid_utf8(bytes) && !decodes_as_shift_jis(bytes))) {
+  // KIFU and KI2U are KIF and KI2 saved as UTF-8; otherwise a record is Shift_JIS unless its bytes say UTF-8.
+  if (bom || lowered_extension(path) == ".kifu" || lowered_extension(path) == ".ki2u" || (is_valid_utf8(bytes) && !decodes_as_shift_jis(bytes))) {
     if (!is_valid_utf8(bytes)) throw InputError("UTF-8 として読めない文字があります: " + name);
     return std::string(bom ? bytes.substr(3) : bytes);
   }

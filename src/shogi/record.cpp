@@ -49,6 +49,15 @@ bool looks_like_csa(const std::vector<std::string_view>& lines) {
   return false;
 }
 
+bool looks_like_ki2(const std::vector<std::string_view>& lines) {
+  for (std::string_view raw : lines) {
+    const std::string_view l = trim(raw);
+    if (l.starts_with("*") || l.starts_with("#") || l.starts_with("&")) continue;
+    if (is_ki2_move_line(l)) return true;
+  }
+  return false;
+}
+
 bool looks_like_usi(const std::vector<std::string_view>& lines) {
   for (std::string_view raw : lines) {
     const std::string_view l = trim(raw);
@@ -66,28 +75,51 @@ std::optional<RecordFormat> detect_record_format(std::string_view text, std::str
   if (looks_like_usi(lines)) fits.push_back(RecordFormat::USI);
   if (looks_like_csa(lines)) fits.push_back(RecordFormat::CSA);
   if (looks_like_kif(lines)) fits.push_back(RecordFormat::KIF);
+  if (looks_like_ki2(lines)) fits.push_back(RecordFormat::KI2);
   if (fits.empty()) return std::nullopt;
   const std::string ext = lower_ascii(extension);
   std::optional<RecordFormat> hinted;
   if (ext == ".kif" || ext == ".kifu") hinted = RecordFormat::KIF;
+  if (ext == ".ki2" || ext == ".ki2u" || ext == ".txt") hinted = RecordFormat::KI2;
   if (ext == ".csa") hinted = RecordFormat::CSA;
   if (ext == ".usi" || ext == ".sfen") hinted = RecordFormat::USI;
   if (hinted && std::find(fits.begin(), fits.end(), *hinted) != fits.end()) return hinted;
   return fits.front();
 }
 
-RecordResult read_record(std::string_view text, std::string_view extension) {
-  const std::optional<RecordFormat> format = detect_record_format(text, extension);
-  if (!format) return error("棋譜の形式（KIF、CSA、USI）が分かりません");
-  switch (*format) {
+namespace {
+
+RecordResult read_as(RecordFormat format, std::string_view text) {
+  switch (format) {
     case RecordFormat::KIF:
       return read_kif(text);
+    case RecordFormat::KI2:
+      return read_ki2(text);
     case RecordFormat::CSA:
       return read_csa(text);
     case RecordFormat::USI:
       return read_usi_record(text);
   }
-  return error("棋譜の形式（KIF、CSA、USI）が分かりません");
+  return error("棋譜の形式（KIF、KI2、CSA、USI）が分かりません");
+}
+
+}  // namespace
+
+RecordResult read_record(std::string_view text, std::string_view extension) {
+  const std::optional<RecordFormat> format = detect_record_format(text, extension);
+  if (!format) return error("棋譜の形式（KIF、KI2、CSA、USI）が分かりません");
+  RecordResult result = read_as(*format, text);
+  // Numbered lines of KI2 moves look like KIF, and a KIF file may be saved as .txt: when the
+  // format chosen refuses the text, the other one that it fits may read it.
+  if (std::holds_alternative<RecordError>(result) && (*format == RecordFormat::KIF || *format == RecordFormat::KI2)) {
+    const std::vector<std::string_view> lines = lines_of(text);
+    const RecordFormat other = *format == RecordFormat::KIF ? RecordFormat::KI2 : RecordFormat::KIF;
+    if (other == RecordFormat::KIF ? looks_like_kif(lines) : looks_like_ki2(lines)) {
+      RecordResult second = read_as(other, text);
+      if (std::holds_alternative<GameRecord>(second)) return second;
+    }
+  }
+  return result;
 }
 
 // ---- KIF writer ----

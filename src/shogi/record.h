@@ -1,6 +1,6 @@
 #pragma once
-// Game records as shogi programs save them: KIF (and its UTF-8 twin KIFU), CSA, and the USI
-// "position" line. Readers take text already decoded to UTF-8 and give the start position and
+// Game records as shogi programs save them: KIF (and its UTF-8 twin KIFU), KI2 (and KI2U),
+// CSA, and the USI "position" line; and the line as a composer types or prints it. Readers take text already decoded to UTF-8 and give the start position and
 // the main line's moves, each checked legal in the position it is played from; a record they
 // cannot take is refused with one printable line saying why. The KIF writer gives the text
 // that common programs open.
@@ -17,7 +17,7 @@
 
 namespace shogi {
 
-enum class RecordFormat { KIF, CSA, USI };
+enum class RecordFormat { KIF, KI2, CSA, USI };
 
 // A record longer than this is refused: no proof game of that length could ever be searched.
 inline constexpr std::size_t MAX_RECORD_MOVES = 1000;
@@ -36,11 +36,16 @@ struct RecordError {
 
 using RecordResult = std::variant<GameRecord, RecordError>;
 
-// The record's format judged from its text; `extension` (".kif", ".csa", ".usi"; any case)
+// The record's format judged from its text; `extension` (".kif", ".ki2", ".txt", ".csa", ".usi"; any case)
 // decides only when the text fits more than one format. No value when it fits none.
 std::optional<RecordFormat> detect_record_format(std::string_view text, std::string_view extension);
 
 RecordResult read_kif(std::string_view text);
+// KI2, and the line as typed: an optional start (the KIF header's handicap or BOD diagram, or
+// an SFEN line) then moves as KI2 writes them, separated by blanks, commas or line ends, or
+// only by the next side mark; side marks on all, some or none of the moves, move numbers
+// ("1." or "1") passed over.
+RecordResult read_ki2(std::string_view text);
 RecordResult read_csa(std::string_view text);
 // "position startpos moves ...", "position sfen ... moves ..." or "sfen ... moves ...".
 RecordResult read_usi_record(std::string_view text);

@@ -204,6 +204,13 @@ class LineBuilder {
     record_.moves.push_back(*m);
     return std::nullopt;
   }
+  // A move the reader found legal itself.
+  std::optional<std::string> play_move(Move m) {
+    if (record_.moves.size() >= MAX_RECORD_MOVES) return too_many_moves();
+    position_.make_move(m);
+    record_.moves.push_back(m);
+    return std::nullopt;
+  }
   RecordResult finish() {
     if (record_.moves.empty()) return error("指し手がありません");
     return std::move(record_);
@@ -215,6 +222,10 @@ class LineBuilder {
   bool started_ = false;
 };
 
+
+// A line of KI2 moves (or of the line as typed): it starts with a side mark, a square or 同,
+// after an optional move number.
+bool is_ki2_move_line(std::string_view line);
 
 inline bool starts_with_digit(std::string_view s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
 

@@ -151,7 +151,7 @@ def long_usi(n):
 # (record file name, its bytes or text, the reason after "棋譜エラー ")
 RECORD_ERRORS = [
     ("missing.kif", None, "棋譜ファイルを開けません: {dir}/missing.kif（ファイルが存在しません）"),
-    ("unknown.kif", "こんにちは\n", "{dir}/unknown.kif: 棋譜の形式（KIF、CSA、USI）が分かりません"),
+    ("unknown.kif", "こんにちは\n", "{dir}/unknown.kif: 棋譜の形式（KIF、KI2、CSA、USI）が分かりません"),
     ("broken.kif", b"\x81\x20\xff\n", "Shift_JIS として読めない文字があります（1行目）: {dir}/broken.kif"),
     ("broken.kifu", b"\xef\xbb\xbf\x81\x20\n", "UTF-8 として読めない文字があります: {dir}/broken.kifu"),
     ("empty.kif", "手合割：平手\n手数----指手---------消費時間--\nまで0手\n", "{dir}/empty.kif: 指し手がありません"),
