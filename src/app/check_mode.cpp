@@ -18,13 +18,10 @@ int64_t other_solutions(const Solution& intended, const std::vector<Solution>& s
 
 }  // namespace
 
-void set_up_check(const std::filesystem::path& record_path, int64_t limit, Problem& p) {
-  IntendedLine line{record_path, {}};
-  try {
-    line.record = read_record_file(record_path);
-  } catch (const InputError& e) {
-    throw SetupFailure{"棋譜エラー", e.what()};
-  }
+namespace {
+
+void set_up_intended_line(IntendedLine line, int64_t limit, Problem& p) {
+  const std::filesystem::path record_path = line.record_path;
   shogi::Position end = line.record.start;
   for (const shogi::Move m : line.record.moves) end.make_move(m);
   p.problem_path = record_path;
@@ -35,6 +32,37 @@ void set_up_check(const std::filesystem::path& record_path, int64_t limit, Probl
   p.margin = 0;
   p.mode = SearchMode::COMPLETE;
   p.extras.check = std::move(line);
+}
+
+// FNV-1a: a name for the line's files that stays the same from run to run.
+std::string line_name(std::string_view text) {
+  uint32_t h = 2166136261u;
+  for (const char c : text) h = (h ^ uint8_t(c)) * 16777619u;
+  char name[32];
+  std::snprintf(name, sizeof name, "check_line_%08x.txt", h);
+  return name;
+}
+
+}  // namespace
+
+void set_up_check(const std::filesystem::path& record_path, int64_t limit, Problem& p) {
+  IntendedLine line{record_path, {}};
+  try {
+    line.record = read_record_file(record_path);
+  } catch (const InputError& e) {
+    throw SetupFailure{"棋譜エラー", e.what()};
+  }
+  set_up_intended_line(std::move(line), limit, p);
+}
+
+void set_up_check_line(std::string_view text, const std::filesystem::path& dir, int64_t limit, Problem& p) {
+  IntendedLine line{dir / line_name(text), {}};
+  try {
+    line.record = read_record_line(text);
+  } catch (const InputError& e) {
+    throw SetupFailure{"棋譜エラー", e.what()};
+  }
+  set_up_intended_line(std::move(line), limit, p);
 }
 
 void write_intended_line(const Problem& p) {

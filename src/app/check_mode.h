@@ -27,6 +27,11 @@ inline constexpr int CHECK_COOKED_STATUS = 3;
 // moves, no fixed squares, the complete search with `limit`. Throws SetupFailure ("棋譜エラー").
 void set_up_check(const std::filesystem::path& record_path, int64_t limit, Problem& p);
 
+// The same for moves given as typed (--check-line). The run's files are named after the line:
+// `dir`/check_line_{8 hex digits of its text's hash}, so that the same line checked again finds
+// its own resume file and another line never takes it.
+void set_up_check_line(std::string_view text, const std::filesystem::path& dir, int64_t limit, Problem& p);
+
 // "作意手順：{n}手" and the intended solution in KIF, console and output file, after the header.
 void write_intended_line(const Problem& p);
 

@@ -1,6 +1,6 @@
 #pragma once
 // The command-line options of the composer's check and of the result files: --check RECORD,
-// --limit N, --kif-out DIR and --json FILE.
+// --check-line TEXT, --limit N, --kif-out DIR, --ki2-out DIR and --json FILE.
 
 #include <string>
 
@@ -8,7 +8,7 @@
 
 namespace quenlor {
 
-// Takes the option into `cl` when `key` is one of the four: true then, with `problem` set to the
+// Takes the option into `cl` when `key` is one of the six: true then, with `problem` set to the
 // option error's text when its value is refused (a --limit outside 2 to 10, say).
 bool take_check_option(const std::string& key, const std::string& value, CommandLine& cl, std::string& problem);
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/check_mode.h"
+#include "shogi/ki2_notation.h"
 #include "shogi/notation.h"
 #include "support/file_io.h"
 #include "support/text_utils.h"
@@ -49,6 +50,12 @@ Json result_document(const Problem& p, const RunOutcome& o) {
   Json solutions = Json::array();
   for (const Solution& s : o.solutions) solutions.push_back(usi_moves(s));
   doc["solutions"] = std::move(solutions);
+  // The same lines in KI2, as a composer prints them.
+  shogi::Position start;
+  const bool start_read = !start.set_sfen(p.start_sfen).has_value();
+  Json ki2 = Json::array();
+  for (const Solution& s : o.solutions) ki2.push_back(start_read ? shogi::to_ki2_line(start, s) : "");
+  doc["solutions_ki2"] = std::move(ki2);
   if (o.reported && p.mode == SearchMode::COMPLETE) doc["verdict"] = o.all_found ? "all" : "limit";
   if (p.extras.check) {
     const Solution& intended = p.extras.check->record.moves;

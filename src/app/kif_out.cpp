@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/io_utils.h"
+#include "shogi/ki2_notation.h"
 #include "shogi/record.h"
 #include "support/file_io.h"
 #include "support/text_utils.h"
@@ -48,34 +49,50 @@ std::string shift_jis_with_crlf(std::string_view utf8) {
   return out;
 }
 
-std::filesystem::path kif_file_path(const std::filesystem::path& dir, const std::filesystem::path& problem_path,
-                                    std::size_t n) {
-  return dir / (problem_stem(problem_path) + "_" + std::to_string(n) + ".kif");
+std::filesystem::path record_file_path(const std::filesystem::path& dir, const std::filesystem::path& problem_path,
+                                       std::size_t n, std::string_view extension) {
+  return dir / (problem_stem(problem_path) + "_" + std::to_string(n) + std::string(extension));
 }
 
-void write_kif_files(const Problem& p, const shogi::Position& start, const std::vector<Solution>& solutions) {
-  const std::filesystem::path& dir = p.extras.kif_out_dir;
+namespace {
+
+// `format` names the files in messages ("KIF", "KI2"); `write` gives a solution's record text.
+template <typename Writer>
+void write_record_files(const Problem& p, const std::filesystem::path& dir, const std::string& format,
+                        std::string_view extension, const std::vector<Solution>& solutions, Writer write) {
   if (dir.empty()) return;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
-    out("KIFファイルの出力先フォルダを作れません: " + printable_text(dir.string()) + "（" + system_reason(ec.value()) +
-            "）",
+    out(format + "ファイルの出力先フォルダを作れません: " + printable_text(dir.string()) + "（" +
+            system_reason(ec.value()) + "）",
         0, true, true);
     return;
   }
   const std::string time = kif_time_text();
   std::size_t written = 0;
   for (std::size_t n = 0; n < solutions.size(); ++n) {
-    const std::filesystem::path path = kif_file_path(dir, p.problem_path, n + 1);
+    const std::filesystem::path path = record_file_path(dir, p.problem_path, n + 1, extension);
     try {
-      replace_file_durably(path, shift_jis_with_crlf(shogi::write_kif(start, solutions[n], time)), "KIFファイル");
+      replace_file_durably(path, shift_jis_with_crlf(write(solutions[n], time)), format + "ファイル");
       ++written;
     } catch (const std::runtime_error& e) {
       out(printable_text(e.what()), 0, true, true);
     }
   }
-  out("KIFファイルを" + std::to_string(written) + "個出力しました：" + printable_text(dir.string()), 1, true, true);
+  out(format + "ファイルを" + std::to_string(written) + "個出力しました：" + printable_text(dir.string()), 1, true, true);
+}
+
+}  // namespace
+
+void write_kif_files(const Problem& p, const shogi::Position& start, const std::vector<Solution>& solutions) {
+  write_record_files(p, p.extras.kif_out_dir, "KIF", ".kif", solutions,
+                     [&](const Solution& s, const std::string& time) { return shogi::write_kif(start, s, time); });
+}
+
+void write_ki2_files(const Problem& p, const shogi::Position& start, const std::vector<Solution>& solutions) {
+  write_record_files(p, p.extras.ki2_out_dir, "KI2", ".ki2", solutions,
+                     [&](const Solution& s, const std::string& time) { return shogi::write_ki2(start, s, time); });
 }
 
 }  // namespace quenlor

@@ -36,9 +36,11 @@ constexpr const char* HELP =
     "  --threads N           探索スレッド数（0 で論理コア数）。並列探索は完全探索モードのみ\n"
     "  --part K/N            完全探索を N 個に分けた K 番目の部分だけを探索し、部分ファイルに書く\n"
     "  --merge [FILE ...]    部分ファイル（省略時は問題ファイルの横のすべて）を統合して報告する\n"
-    "  --check RECORD        棋譜（KIF、CSA、USI）の手順が唯一の解かを完全探索で調べる\n"
+    "  --check RECORD        棋譜（KIF、KI2、CSA、USI）の手順が唯一の解かを完全探索で調べる\n"
+    "  --check-line TEXT     手順を書いたまま（例: \"76歩 34歩 22角成 同銀\"）与えて --check と同じく調べる\n"
     "  --limit N             --check の解数上限（2 から 10、省略時は 10）\n"
     "  --kif-out DIR         報告した解をそれぞれ KIF ファイルとして DIR に書く\n"
+    "  --ki2-out DIR         報告した解をそれぞれ KI2 ファイルとして DIR に書く\n"
     "  --json FILE           結果を JSON で FILE に書く\n"
     "  --resume              再開用ファイルがあれば尋ねずに再開する\n"
     "  --fresh               再開用ファイルがあっても尋ねずに最初から探索する\n"
@@ -58,8 +60,10 @@ po::options_description option_set() {
       ("part", po::value<std::string>(), "part")
       ("merge", po::value<std::vector<std::string>>()->multitoken()->zero_tokens(), "merge")
       ("check", po::value<std::string>(), "check")
+      ("check-line", po::value<std::string>(), "check-line")
       ("limit", po::value<std::string>(), "limit")
       ("kif-out", po::value<std::string>(), "kif-out")
+      ("ki2-out", po::value<std::string>(), "ki2-out")
       ("json", po::value<std::string>(), "json")
       ("resume", "resume")
       ("fresh", "fresh")

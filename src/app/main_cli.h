@@ -1,6 +1,6 @@
 #pragma once
 // The command line: -i/--input, -o/--output, --wait, --nowait, --complete, --threads, --part,
-// --merge, --check, --limit, --kif-out, --json, --resume, --fresh, --checkpoint and -h/--help.
+// --merge, --check, --check-line, --limit, --kif-out, --ki2-out, --json, --resume, --fresh, --checkpoint and -h/--help.
 // Long options may be shortened to any unambiguous prefix.
 
 #include <cstdint>
@@ -20,8 +20,10 @@ struct CommandLine {
   bool merge = false;               // --merge [part files...]
   std::vector<std::string> merge_files;
   std::optional<std::string> check;    // --check RECORD: the record whose moves are checked
+  std::optional<std::string> check_line;  // --check-line TEXT: the moves checked, as typed
   std::optional<int64_t> limit;        // --limit N of a check
   std::optional<std::string> kif_out;  // --kif-out DIR: the solutions as KIF files
+  std::optional<std::string> ki2_out;  // --ki2-out DIR: the solutions as KI2 files
   std::optional<std::string> json;     // --json FILE: the result for scripts
   // --resume / --fresh: the answer to the resume offer, given beforehand (a batch run has no
   // one to ask); neither: the offer asks.

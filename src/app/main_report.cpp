@@ -11,6 +11,7 @@
 #include "app/io_utils.h"
 #include "app/kif_out.h"
 #include "app/main_parts.h"
+#include "shogi/ki2_notation.h"
 #include "support/console.h"
 #include "support/termination.h"
 #include "support/text_utils.h"
@@ -121,10 +122,13 @@ void write_report(const Problem& p, const SearchResult& result, double elapsed, 
     stop_if_interrupted();
     out("=== 解 #" + std::to_string(n + 1) + " ===", 0, false, true);
     print_solution_kif(start, result.solutions[n]);
+    // The line as a composer prints it, ready to copy; the default report keeps its form.
+    if (p.mode == SearchMode::COMPLETE) out(shogi::to_ki2_line(start, result.solutions[n]), 0, false, true);
     write_departure(p, result.solutions[n]);
   }
   stop_if_interrupted();
   write_kif_files(p, start, result.solutions);
+  write_ki2_files(p, start, result.solutions);
   if (before_end) before_end();
   out("【終了】" + local_time_text(), 0, true, true);
   out("", 0, true, true);

@@ -123,7 +123,11 @@ void read_settings_and_problem(const CommandLine& cl, Problem& p, std::vector<in
   p.resume = cl.resume;
   const std::string* input_setting = find(settings, "INPUT_FILE");
   const std::string* output_setting = find(settings, "OUTPUT_FILE");
-  const std::string input = cl.check ? *cl.check : !cl.input.empty() ? cl.input : input_setting ? *input_setting : "";
+  const std::string input = cl.check        ? *cl.check
+                            : cl.check_line ? std::string("-")
+                            : !cl.input.empty() ? cl.input
+                            : input_setting     ? *input_setting
+                                                : "";
   const std::string output = !cl.output.empty() ? cl.output : output_setting ? *output_setting : "";
   if (input.empty()) throw InputError("入力ファイルが指定されていません。");
   if (output.empty()) throw InputError("出力ファイルが指定されていません。");
@@ -134,7 +138,13 @@ void read_settings_and_problem(const CommandLine& cl, Problem& p, std::vector<in
   p.problem_path = joined(input);
   for (const std::string& file : cl.merge_files) p.merge_files.push_back(joined(file));
   if (cl.kif_out && !cl.kif_out->empty()) p.extras.kif_out_dir = joined(*cl.kif_out);
+  if (cl.ki2_out && !cl.ki2_out->empty()) p.extras.ki2_out_dir = joined(*cl.ki2_out);
   if (cl.json && !cl.json->empty()) p.extras.json_path = joined(*cl.json);
+  if (cl.check_line) {
+    set_up_check_line(*cl.check_line, config::BASE_DIR, cl.limit.value_or(CHECK_DEFAULT_LIMIT), p);
+    open_output_file(joined(output));
+    return;
+  }
   if (cl.check) {
     // A record that cannot be checked leaves the output file as it was.
     set_up_check(p.problem_path, cl.limit.value_or(CHECK_DEFAULT_LIMIT), p);

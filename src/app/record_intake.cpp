@@ -53,4 +53,12 @@ shogi::GameRecord read_record_file(const std::filesystem::path& path) {
   return std::move(std::get<shogi::GameRecord>(result));
 }
 
+shogi::GameRecord read_record_line(std::string_view text) {
+  if (!is_valid_utf8(text)) throw InputError("--check-line: UTF-8 として読めない文字があります");
+  shogi::RecordResult result = shogi::read_ki2(text);
+  if (const auto* refused = std::get_if<shogi::RecordError>(&result))
+    throw InputError("--check-line: " + refused->reason);
+  return std::move(std::get<shogi::GameRecord>(result));
+}
+
 }  // namespace quenlor

@@ -18,4 +18,8 @@ std::string decode_record_text(std::string_view bytes, const std::filesystem::pa
 // is wrong with it (the system's reason when it cannot be read).
 shogi::GameRecord read_record_file(const std::filesystem::path& path);
 
+// Reads the moves given on the command line (--check-line), as typed. Throws InputError: one
+// line naming the option and what is wrong.
+shogi::GameRecord read_record_line(std::string_view text);
+
 }  // namespace quenlor

@@ -33,6 +33,7 @@ struct RunOutcome {
 struct RunExtras {
   std::optional<IntendedLine> check;  // --check RECORD
   std::filesystem::path kif_out_dir;  // --kif-out DIR; empty when not asked
+  std::filesystem::path ki2_out_dir;  // --ki2-out DIR; empty when not asked
   std::filesystem::path json_path;    // --json FILE; empty when not asked
 };
 
