@@ -63,6 +63,17 @@ std::vector<Square> sources(const MoveList& legal, PieceKind kind, Square to) {
   return from;
 }
 
+// The squares of the mover's pieces of `kind` that reach `to` by their movement, whether or not
+// the move would leave the king attacked: a reader that does not look at pins must still be
+// able to tell the moved piece from a pinned one.
+std::vector<Square> reaching(const Position& pos, PieceKind kind, Square to) {
+  const Color c = pos.side_to_move();
+  Bitboard b = pos.attackers_to(c, to) & pos.pieces(c, kind);
+  std::vector<Square> from;
+  while (b) from.push_back(b.pop_lsb());
+  return from;
+}
+
 bool has_move(const MoveList& legal, Square from, Square to, bool promote) {
   return std::any_of(legal.begin(), legal.end(), [&](Move m) {
     return !m.is_drop() && m.from() == from && m.to() == to && m.is_promotion() == promote;
@@ -99,7 +110,7 @@ std::string to_ki2(const Position& pos, Move m, Move previous) {
   s += PIECE_NAME[kind];
   MoveList legal;
   generate_legal_moves(pos, legal);
-  const std::vector<Square> from = sources(legal, kind, m.to());
+  const std::vector<Square> from = reaching(pos, kind, m.to());
   if (m.is_drop()) return from.empty() ? s : s + "打";
   s += telling_words(pos.side_to_move(), m, from);
   if (m.is_promotion()) return s + "成";
