@@ -165,7 +165,6 @@ struct Ki2Words {
   std::optional<Side> side;      // 右, 左
   std::optional<bool> promote;   // 成: true; 不成, 生: false
   bool drop = false;             // 打
-  Square from = SQ_NONE;         // "(77)"
   std::string written;           // the words as written, for messages
 };
 
@@ -205,16 +204,12 @@ std::optional<std::string> read_words(std::string_view s, Ki2Words& w) {
     } else if (consume(s, "打")) {
       if (w.drop) return twice("打");
       w.drop = true;
-    } else if (s.size() >= 4 && s[0] == '(' && s[3] == ')' && s[1] >= '1' && s[1] <= '9' && s[2] >= '1' &&
-               s[2] <= '9' && w.from == SQ_NONE) {
-      w.from = make_square(s[1] - '0', s[2] - '0');
-      s.remove_prefix(4);
     } else {
       return "読めない文字「" + printable_text(character_at(s, 0)) + "」があります。";
     }
   }
-  w.written = std::string(all.substr(0, all.size() - (w.from != SQ_NONE ? 4 : 0)));
-  if (w.drop && (w.side || w.motion || w.straight || w.promote || w.from != SQ_NONE))
+  w.written = std::string(all);
+  if (w.drop && (w.side || w.motion || w.straight || w.promote))
     return std::string("打つ手に動きの語や「成」は付けられません。");
   return std::nullopt;
 }
@@ -222,8 +217,7 @@ std::optional<std::string> read_words(std::string_view s, Ki2Words& w) {
 // The sources left once the words are applied: how it moves first, then where it stands.
 std::vector<Square> narrowed(Color mover, Square to, std::vector<Square> from, const Ki2Words& w) {
   std::erase_if(from, [&](Square sq) {
-    return (w.motion && motion_of(mover, sq, to) != *w.motion) || (w.straight && !straight_up(mover, sq, to)) ||
-           (w.from != SQ_NONE && sq != w.from);
+    return (w.motion && motion_of(mover, sq, to) != *w.motion) || (w.straight && !straight_up(mover, sq, to));
   });
   if (w.side) from = furthest(mover, from, *w.side);
   return from;
@@ -270,7 +264,7 @@ std::variant<Move, std::string> read_ki2_move(const Position& pos, std::string_v
     return *drop;
   }
   // Without 打 a drop is meant only where no piece on the board can make the move.
-  const bool plain = !w.side && !w.motion && !w.straight && !w.promote && w.from == SQ_NONE;
+  const bool plain = !w.side && !w.motion && !w.straight && !w.promote;
   if (all_from.empty() && drop != legal.end() && plain) return *drop;
   if (all_from.empty()) return square_text(to) + "に動ける" + piece + "がありません。";
   const std::vector<Square> from = narrowed(pos.side_to_move(), to, all_from, w);

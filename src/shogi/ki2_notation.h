@@ -29,7 +29,7 @@ std::string write_ki2(const Position& start, std::span<const Move> moves, std::s
 
 // One move as written (no side mark, no move number): the destination in full-width, ASCII or
 // kanji digits or 同; the piece (杏 圭 全 竜 王 as well); then in any order the words 右 左 直 上
-// 寄 引 (行 and 入 for 上), 成, 不成 or 生, 打, and the source "(77)" as KIF writes it.
+// 寄 引 (行 and 入 for 上), 成, 不成 or 生, and 打.
 // `previous_to` is the square 同 stands for (SQ_NONE before the first move). The legal move it
 // names, or why it names none: one line that says what to write instead.
 std::variant<Move, std::string> read_ki2_move(const Position& pos, std::string_view text, Square previous_to);
