@@ -40,7 +40,7 @@ def check(ws, record_name, record_text, *args, encoding="cp932"):
 
 
 def solution_sections(output):
-    """The output file's solutions, each as its KIF lines and the line under it (if any)."""
+    """The output file's solutions, each as its KIF lines, its KI2 line and the line under it (if any)."""
     sections = output.split("=== 解 #")[1:]
     return [section.split("\n", 1)[1].split("【終了】")[0].rstrip("\n").split("\n") for section in sections]
 
@@ -68,8 +68,9 @@ def test_cooked_record_lists_each_cook_with_its_departure(ws):
     assert "検出解数：4\n完全探索：解はこれですべてです。\n余詰があります：作意手順のほかに3通りの解があります。\n" in console
     sections = solution_sections(ws.output())
     assert [s[-1] for s in sections] == ["（1手目で作意手順と分かれます）", "（1手目で作意手順と分かれます）",
-                                         "  4 ８四歩(83)", "（2手目で作意手順と分かれます）"]
-    assert sections[2] == ["  1 ７六歩(77)", "  2 ３四歩(33)", "  3 ２六歩(27)", "  4 ８四歩(83)"]
+                                         "▲７六歩　△３四歩　▲２六歩　△８四歩", "（2手目で作意手順と分かれます）"]
+    assert sections[2] == ["  1 ７六歩(77)", "  2 ３四歩(33)", "  3 ２六歩(27)", "  4 ８四歩(83)",
+                           "▲７六歩　△３四歩　▲２六歩　△８四歩"]
 
 
 def test_limit_stop_says_at_least(ws):
