@@ -1,7 +1,7 @@
 #pragma once
 // What the record readers owe every input: a refusal is one showable line; an accepted record
 // starts from a position the problems allow, holds 1 to 1000 moves, each legal where it is
-// played, and its KIF written by the program reads back to the same start and moves.
+// played, and its KIF and KI2 written by the program read back to the same start and moves.
 
 #include <cstdint>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "app/record_intake.h"
 #include "fuzz_checks.h"
+#include "shogi/ki2_notation.h"
 #include "shogi/movegen.h"
 #include "shogi/record.h"
 #include "support/errors.h"
@@ -37,6 +38,10 @@ inline void require_sound_reading(const shogi::RecordResult& result) {
   const auto* again = std::get_if<shogi::GameRecord>(&back);
   require(again && again->start.key() == record.start.key() && again->moves == record.moves,
           "the record written as KIF reads back the same", record.start.sfen());
+  const shogi::RecordResult ki2 = shogi::read_ki2(shogi::write_ki2(record.start, record.moves, "2026/12/17 10:00:00"));
+  const auto* ki2_again = std::get_if<shogi::GameRecord>(&ki2);
+  require(ki2_again && ki2_again->start.key() == record.start.key() && ki2_again->moves == record.moves,
+          "the record written as KI2 reads back the same", record.start.sfen());
 }
 
 // The bytes decoded as a record file of that extension, then read by `reader`.

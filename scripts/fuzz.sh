@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(shift_jis_kv sfen usi_move problem_setup resume_file part_file kif_record csa_record usi_record)
+((${#targets[@]})) || targets=(shift_jis_kv sfen usi_move problem_setup resume_file part_file kif_record csa_record usi_record ki2_record check_line)
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$(nproc)"
