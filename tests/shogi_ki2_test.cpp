@@ -120,6 +120,7 @@ TEST(Ki2Test, ReadsLinesAsPublishedAndAsTyped) {
       {"a board move without 打 where a drop is also possible", "sfen 4k4/9/9/9/9/9/9/4G4/8K b G 1\n57金",
        GOLD_ON_BOARD_AND_IN_HAND, "5h5g"},
       {"UTF-8 byte order mark", "\xEF\xBB\xBF▲７六歩", INITIAL, "7g7f"},
+      {"full-width blanks and commas mixed before a move", "▲　,　、76歩", INITIAL, "7g7f"},
   };
   for (const auto& c : cases) {
     const RecordResult r = read_ki2(c.text);

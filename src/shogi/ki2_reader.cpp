@@ -68,8 +68,11 @@ struct MoveText {
 };
 
 std::string_view without_leading_blanks(std::string_view s) {
-  std::size_t w = 0;
-  while (!s.empty() && (is_blank_at(s, 0, w) || separator_at(s, 0))) s.remove_prefix(w ? w : separator_at(s, 0));
+  while (!s.empty()) {
+    const std::size_t width = separator_at(s, 0);
+    if (width == 0) break;
+    s.remove_prefix(width);
+  }
   return s;
 }
 
