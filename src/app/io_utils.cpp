@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "app/config.h"
+#include "app/unit_progress_file.h"
 #include "shogi/notation.h"
 #include "support/errors.h"
 #include "support/file_io.h"
@@ -103,7 +104,8 @@ nlohmann::ordered_json problem_members(const std::string& start_sfen, const std:
 void save_resume_file(const std::filesystem::path& resume_path, const std::string& start_sfen,
                       const std::string& target_sfen, int64_t max_depth, int64_t limit, int64_t margin,
                       std::span<const int> fixed_rfs, int64_t completed_first_moves,
-                      const std::vector<std::vector<shogi::Move>>& solutions, bool complete_search) {
+                      const std::vector<std::vector<shogi::Move>>& solutions, bool complete_search,
+                      const std::optional<UnitProgress>& units) {
   using Json = nlohmann::ordered_json;
   Json problem = problem_members(start_sfen, target_sfen, max_depth, limit, margin, fixed_rfs, complete_search);
   Json saved = Json::array();
@@ -112,9 +114,11 @@ void save_resume_file(const std::filesystem::path& resume_path, const std::strin
     for (const shogi::Move m : solution) moves.push_back(shogi::to_usi(m));
     saved.push_back(std::move(moves));
   }
+  Json progress = {{"completed_first_moves", completed_first_moves}};
+  if (units) put_unit_progress(progress, *units, saved);
   Json document = {{"version", config::VERSION},
                    {"problem", std::move(problem)},
-                   {"progress", {{"completed_first_moves", completed_first_moves}}},
+                   {"progress", std::move(progress)},
                    {"solutions", std::move(saved)}};
   const std::string text = document.dump(2);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "shogi/move.h"
 #include "shogi/position.h"
+#include "walk/search_types.h"
 
 namespace quenlor {
 
@@ -45,11 +47,13 @@ nlohmann::ordered_json problem_members(const std::string& start_sfen, const std:
 // Writes the resume file through "<path>.tmp", flushed to the disk, and one rename, so that an
 // existing file is never left half-written or empty. Throws std::runtime_error with the
 // system's reason when the file cannot be written. A complete search's file says so in the
-// problem's member "search_mode", so that neither search resumes from the other's progress.
+// problem's member "search_mode", so that neither search resumes from the other's progress;
+// `units`, its finer state, goes beside the first moves finished.
 void save_resume_file(const std::filesystem::path& resume_path, const std::string& start_sfen,
                       const std::string& target_sfen, int64_t max_depth, int64_t limit, int64_t margin,
                       std::span<const int> fixed_rfs, int64_t completed_first_moves,
-                      const std::vector<std::vector<shogi::Move>>& solutions, bool complete_search = false);
+                      const std::vector<std::vector<shogi::Move>>& solutions, bool complete_search = false,
+                      const std::optional<UnitProgress>& units = std::nullopt);
 
 // ---- Output log ----
 

@@ -26,7 +26,7 @@ void Checkpoints::write(const SearchResult& state) {
       write_part_file(p, state, false, elapsed);
     } else {
       save_resume_file(path_, p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs,
-                       state.completed_first_moves, state.solutions, p.mode == SearchMode::COMPLETE);
+                       state.completed_first_moves, state.solutions, p.mode == SearchMode::COMPLETE, state.units);
     }
     written_ = true;
   } catch (const std::runtime_error& e) {

@@ -175,6 +175,7 @@ std::filesystem::path write_part_file(const Problem& p, const SearchResult& resu
     for (const shogi::Move m : result.solutions[i]) s.moves.push_back(shogi::to_usi(m));
     f.solutions.push_back(std::move(s));
   }
+  f.units = result.units;
   f.stats = result.stats;
   f.elapsed_seconds = elapsed;
   const std::filesystem::path path = part_path_for(p.problem_path, f.index, f.count);

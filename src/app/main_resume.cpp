@@ -13,6 +13,7 @@
 #include "app/main_parts.h"
 #include "app/part_file.h"
 #include "app/saved_problem.h"
+#include "app/unit_progress_file.h"
 #include "parallel/work_units.h"
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
@@ -127,6 +128,34 @@ bool finished_part_file(const std::filesystem::path& path) {
   return false;
 }
 
+// The finer state's units, checked against the problem: they must name moves of it, lie in the
+// first moves begun and not overlap. Returns the saved solutions that no unit left comes before
+// (the answer's first ones whatever the rest of the search finds).
+int64_t check_units_left(const Problem& p, const ResumePoint& point) {
+  const std::string kind = p.part ? "部分ファイル" : "再開用ファイル";
+  shogi::Position start;
+  start.set_sfen(p.start_sfen);
+  const std::vector<shogi::Move> sorted = sorted_first_moves(start);
+  const UnitProgress& units = *point.units;
+  const int64_t total = int64_t(sorted.size());
+  const int64_t first = p.part ? 0 : point.first_move_index;
+  if (!p.part && (units.begun_first_moves < first || units.begun_first_moves > total))
+    throw InputError(kind + "の begun_first_moves が " + std::to_string(first) + " から " + std::to_string(total) +
+                     " までの整数ではありません: " + std::to_string(units.begun_first_moves));
+  const int64_t begun = p.part ? total : units.begun_first_moves;
+  const auto rebuilt = units_from_keys(start, sorted, units.left, first, begun, p.max_depth);
+  if (const auto* why = std::get_if<std::string>(&rebuilt)) throw InputError(kind + "の units_left が正しくありません: " + *why);
+  const auto& left = std::get<std::vector<WorkUnit>>(rebuilt);
+  // A unit left, or a first move not begun, can still bring solutions before the later ones.
+  std::optional<UnitKey> first_open;
+  if (!left.empty()) first_open = left.front().key;
+  if (begun < total && (!first_open || UnitKey{uint16_t(begun)} < *first_open)) first_open = UnitKey{uint16_t(begun)};
+  int64_t settled = 0;
+  for (const Solution& s : point.previous_solutions)
+    if (const auto key = line_key(start, sorted, s); key && (!first_open || *key < *first_open)) ++settled;
+  return settled;
+}
+
 }  // namespace
 
 ResumePoint resume_offer(const Problem& p) {
@@ -152,6 +181,7 @@ ResumePoint resume_offer(const Problem& p) {
     mismatches = problem_mismatches(&saved.problem, p);
     if (saved.index != p.part->index || saved.count != p.part->count) mismatches.push_back("part");
     point.units_done = saved.completed_units;
+    point.units = saved.units;
     // Solutions of units after the completed ones are found again in their place.
     settled = 0;
     for (const PartSolution& s : saved.solutions) {
@@ -166,6 +196,12 @@ ResumePoint resume_offer(const Problem& p) {
       start.set_sfen(p.start_sfen);
       point.first_move_index = completed_first_moves(document, start);
       lines = saved_usi_lines(json_member(document, "solutions"));
+      // The default search keeps its own file as it always was: only the complete search's
+      // file has the finer state.
+      const Json* progress = json_member(document, "progress");
+      const Json* solutions = json_member(document, "solutions");
+      if (p.mode == SearchMode::COMPLETE && progress && solutions)
+        point.units = read_unit_progress(*progress, *solutions, "再開用ファイル");
     }
   }
   if (!mismatches.empty()) {
@@ -176,6 +212,7 @@ ResumePoint resume_offer(const Problem& p) {
   }
 
   point.previous_solutions = saved_solutions(lines, p, p.part ? "部分ファイル" : "再開用ファイル");
+  if (point.units) settled = check_units_left(p, point);
   if (settled >= 0 ? settled >= p.limit
                    : settled_solutions(point.previous_solutions, p, point.first_move_index) >= p.limit) {
     out("すでに解数上限に到達しています。", 0, true, true);
@@ -205,7 +242,8 @@ bool save_offer(const Problem& p, const SearchResult& result, double elapsed) {
     } else {
       path = resume_path_for(p.problem_path);
       save_resume_file(path, p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs,
-                       result.completed_first_moves, result.solutions, p.mode == SearchMode::COMPLETE);
+                       result.completed_first_moves, result.solutions, p.mode == SearchMode::COMPLETE,
+                       result.units);
     }
   } catch (const std::runtime_error& e) {
     // Nothing was saved: say so plainly rather than report a save.

@@ -25,6 +25,7 @@ SearchRun run_search(Problem& p, const ResumePoint& resume, Checkpoints& checkpo
   request.first_move_index = resume.first_move_index;
   if (p.part) request.part = SearchPart{p.part->index, p.part->count, resume.units_done};
   request.previous_solutions = resume.previous_solutions;
+  request.units = resume.units;
   request.debug_usis = p.debug_usis;
   request.stop = &console::interrupt_flag();
   request.reporter = &log_reporter();

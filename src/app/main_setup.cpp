@@ -119,7 +119,9 @@ void read_settings_and_problem(const CommandLine& cl, Problem& p, std::vector<in
   const int64_t threads = threads_setting(settings);
   p.threads = resolve_thread_count(cl.threads.value_or(threads));
   split_search_options(cl, p);
-  p.checkpoint_seconds = checkpoint_seconds(settings, cl, p.mode);
+  // A check is a complete search too, though it becomes one only once its record is read.
+  p.checkpoint_seconds =
+      checkpoint_seconds(settings, cl, cl.check || cl.check_line ? SearchMode::COMPLETE : p.mode);
   p.resume = cl.resume;
   const std::string* input_setting = find(settings, "INPUT_FILE");
   const std::string* output_setting = find(settings, "OUTPUT_FILE");

@@ -5,6 +5,7 @@
 
 #include "app/config.h"
 #include "app/io_utils.h"
+#include "app/unit_progress_file.h"
 #include "support/errors.h"
 #include "support/text_utils.h"
 
@@ -84,12 +85,13 @@ std::string part_file_text(const PartFile& part) {
   Json stats = {{"elapsed_seconds", part.elapsed_seconds}};
   for (const auto& [name, counter] : COUNTERS) stats[name] = part.stats.*counter;
   stats["pruned_by_depth"] = part.stats.pruned_by_depth;
+  Json progress = {{"finished", part.finished}, {"units", part.total_units}, {"completed_units", part.completed_units}};
+  if (part.units && !part.finished) put_unit_progress(progress, *part.units, solutions);
   const Json document = {
       {"version", config::VERSION},
       {"problem", part.problem},
       {"part", {{"index", part.index}, {"count", part.count}}},
-      {"progress",
-       {{"finished", part.finished}, {"units", part.total_units}, {"completed_units", part.completed_units}}},
+      {"progress", std::move(progress)},
       {"solutions", std::move(solutions)},
       {"statistics", std::move(stats)},
   };
@@ -138,6 +140,7 @@ PartFile parse_part_file(std::string_view text) {
     }
     part.solutions.push_back(std::move(s));
   }
+  if (!part.finished) part.units = read_unit_progress(progress, document["solutions"], "部分ファイル");
 
   const Json& stats = object_member(document, "", "statistics");
   const Json& elapsed = member(stats, "statistics.", "elapsed_seconds");

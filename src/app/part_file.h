@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@ struct PartFile {
   int64_t total_units = 0;              // units of the whole search; 0 when a part stopped before it knew
   int64_t completed_units = 0;          // the part's units searched to their end, from its first
   std::vector<PartSolution> solutions;  // in the one-thread order
+  std::optional<UnitProgress> units;    // an unfinished part's finer state: all its work left
   SearchStats stats;
   double elapsed_seconds = 0;
 };

@@ -54,6 +54,9 @@ struct ResumePoint {
   int64_t first_move_index = 0;
   int64_t units_done = 0;  // a part's units already searched
   std::vector<Solution> previous_solutions;
+  // The finer state of a complete search's file: only these units are left of the first moves
+  // begun (of a part: of all its units).
+  std::optional<UnitProgress> units;
 };
 
 // The interrupt key ended the run frame outside the search: nothing more is written.

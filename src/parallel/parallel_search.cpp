@@ -9,6 +9,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <variant>
 
 #include "parallel/search_clock.h"
 #include "parallel/search_parts.h"
@@ -31,6 +32,10 @@ constexpr auto POLL = std::chrono::milliseconds(50);
 // A part split off while other work is left has moves with this many plies below them, so
 // that taking it costs little beside walking it.
 constexpr int64_t MIN_SPLIT_PLIES = 3;
+// How long a checkpoint waits for every walker to say what is left of its unit: each looks at
+// its slot at every step, so this is reached only when the machine starves the threads; the
+// checkpoint is then skipped and the next one tried.
+constexpr auto REPORT_PATIENCE = std::chrono::seconds(10);
 
 // One search thread's own state: a copy of the start position, its stack, its counters and its
 // cuts over the shared failure table. Written at every node, so on cache lines of its own.
@@ -112,7 +117,13 @@ WalkEnd walk_unit(Walker& w, int id, const WorkUnit& unit, const Shared& shared,
   WalkEnd end = WalkEnd::STACK_FULL;
   for (; base >= 0;) {
     end = walk(w.pos, w.stack, base, shared.problem, w.cuts, sink, w.stats);
-    const uint32_t requests = slot.requests.load(std::memory_order_relaxed);
+    uint32_t requests = slot.requests.load(std::memory_order_relaxed);
+    if (end == WalkEnd::STOPPED && (requests & UnitLedger::REPORT)) {
+      // A checkpoint: the walk stands between two steps, so what is left is exact.
+      shared.ledger.report(id, units_left(w.stack, unit, base, shared.problem.max_depth));
+      requests = slot.requests.load(std::memory_order_relaxed);
+      if (requests == 0 && !shared.problem.stop->load(std::memory_order_relaxed)) continue;
+    }
     if (end != WalkEnd::STOPPED || shared.problem.stop->load(std::memory_order_relaxed) ||
         (requests & UnitLedger::STOP) || !(requests & (UnitLedger::SPLIT | UnitLedger::SPLIT_ANY)))
       break;
@@ -121,6 +132,11 @@ WalkEnd walk_unit(Walker& w, int id, const WorkUnit& unit, const Shared& shared,
   }
   for (int64_t d = std::max(w.stack.top, base); d >= 1; --d)
     w.pos.unmake_move(w.stack.frames[d].move, w.stack.frames[d].undo);
+  // Stopped for good inside the unit (the interrupt key, a full stack): the saved state keeps
+  // what is left of it, read from the frames, which the moves taken back left as they were.
+  if (end == WalkEnd::STACK_FULL || (end == WalkEnd::STOPPED && shared.problem.stop->load(std::memory_order_relaxed)))
+    shared.ledger.leave(id, base < 0 ? std::vector<WorkUnit>{unit}
+                                     : units_left(w.stack, unit, base, shared.problem.max_depth));
   return end;
 }
 
@@ -269,6 +285,7 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
     if (request.part->index != 1) first.stats = before_prefixes;
     listed = std::move(*units);
     part_units = part_work_units(listed, *request.part, result.part);
+    if (request.units) part_units.clear();  // what is left is the saved state's units
     const std::vector<int64_t> numbers = part_unit_numbers(int64_t(listed.size()), *request.part);
     numbers_to_search.assign(numbers.end() - std::ptrdiff_t(part_units.size()), numbers.end());
   }
@@ -285,33 +302,91 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
     return std::find(first_moves.begin(), first_moves.end(), s.front()) != first_moves.end();
   };
   std::vector<Solution> previous;
-  for (const Solution& s : request.previous_solutions)
-    if (!met_again(s)) previous.push_back(s);
+  // From the finer saved state every previous solution lies outside the units left, and takes
+  // its place in the order among them; the units left are rebuilt from their keys.
+  std::vector<WorkUnit> units_left;
+  std::vector<std::pair<UnitKey, Solution>> found_before;
+  int64_t begun_first_moves = first_index;
+  if (request.units) {
+    const std::vector<shogi::Move> sorted = sorted_first_moves(start);
+    auto rebuilt = units_from_keys(start, sorted, request.units->left, request.part ? 0 : first_index,
+                                   request.part ? int64_t(sorted.size()) : request.units->begun_first_moves,
+                                   request.max_depth);
+    // The caller checked the units; should they not rebuild all the same, the begun first moves
+    // are searched again whole, and only the solutions before them stand.
+    const auto* units = std::get_if<std::vector<WorkUnit>>(&rebuilt);
+    if (units) {
+      units_left = *units;
+    } else if (request.part) {
+      for (const int64_t n : part_unit_numbers(int64_t(listed.size()), *request.part))
+        units_left.push_back(listed[std::size_t(n - 1)]);
+    }
+    const int64_t begun = request.part ? total_first_moves : units ? request.units->begun_first_moves : first_index;
+    for (const Solution& s : request.previous_solutions)
+      if (const std::optional<UnitKey> key = line_key(start, sorted, s);
+          key && (units ? !inside_units(*key, units_left, request.max_depth) && key->front() < begun
+                        : !request.part && key->front() < first_index))
+        found_before.emplace_back(*key, s);
+    begun_first_moves = begun;
+  } else {
+    for (const Solution& s : request.previous_solutions)
+      if (!met_again(s)) previous.push_back(s);
+  }
   result.solutions = previous;
-  const SearchClock clock(fraction_done(0, first_index, total_first_moves));
+  // The share of the whole search done: after a resume from the finer state, the saved share
+  // and then that of the rest.
+  auto whole_done = [&](double share) {
+    if (request.units) return request.units->done + (1 - request.units->done) * share;
+    return fraction_done(share, first_index, total_first_moves);
+  };
+  const SearchClock clock(whole_done(0));
   auto progress = [&](double share, int64_t found) {
     if (total_first_moves == 0) return;
-    const double done = fraction_done(share, first_index, total_first_moves);
+    const double done = whole_done(share);
     request.reporter->timed_progress(int64_t(done * 100.0), previous.size() + std::size_t(found), clock.seconds(),
                                      clock.seconds_left(done));
   };
 
-  progress(0, 0);
   UnitLedger ledger(first_index, std::max(first_index, total_first_moves), request.limit - int64_t(previous.size()),
                     int(thread_count), *request.stop);
-  if (request.part) ledger.add_listed_units(part_units);
+  if (request.part && !request.units) ledger.add_listed_units(part_units);
+  if (request.units)
+    ledger.resume(begun_first_moves, std::move(units_left), std::move(found_before));
+  progress(ledger.done_share(), ledger.found());
   std::atomic<int64_t> stack_full_at{-1};
   const Shared shared{ledger, problem, first_moves, first_index, stack_full_at};
 
-  // The state an interrupt would leave at the ledger's snapshot: what the resume file or the
-  // part file holds.
-  auto take_state = [&](const UnitLedger::Snapshot& snapshot, SearchResult& state) {
+  // The part's units done, from its first without a gap, when the first not done holds `key`.
+  const std::vector<int64_t> part_numbers =
+      request.part ? part_unit_numbers(int64_t(listed.size()), *request.part) : std::vector<int64_t>{};
+  auto part_units_done = [&](const std::optional<UnitKey>& key) {
+    if (!key) return int64_t(part_numbers.size());
+    const auto holding = int64_t(listed_unit_holding(listed, *key));
+    return int64_t(std::count_if(part_numbers.begin(), part_numbers.end(), [&](int64_t n) { return n - 1 < holding; }));
+  };
+  // The state an interrupt would leave, finer than whole first moves: what the resume file or
+  // the part file holds.
+  auto take_state = [&](const UnitLedger::WorkLeft& left, SearchResult& state) {
+    state.solutions = previous;
+    state.solutions.insert(state.solutions.end(), left.solutions.begin(), left.solutions.end());
+    if (request.part) {
+      state.part.units_done = part_units_done(left.first_unsearched);
+      state.part.solution_units.clear();
+      for (const Solution& s : state.solutions) state.part.solution_units.push_back(unit_of(s, listed));
+    }
+    state.completed_first_moves = std::max(request.first_move_index, left.completed_first_moves);
+    UnitProgress& units = state.units.emplace();
+    units.begun_first_moves = left.begun_end;
+    for (const WorkUnit& u : left.left) units.left.push_back(UnitLeft{u.key, u.hi});
+    units.done = whole_done(left.done_share);
+  };
+  // The coarse state (whole first moves, a part's units without a gap) when the finer one
+  // could not be had.
+  auto take_coarse_state = [&](const UnitLedger::Snapshot& snapshot, SearchResult& state) {
     state.solutions = previous;
     state.solutions.insert(state.solutions.end(), snapshot.solutions.begin(), snapshot.solutions.end());
     if (request.part) {
-      const std::optional<UnitKey>& unsearched = snapshot.first_unsearched_unit;
-      state.part.units_done = request.part->units_done +
-                              int64_t(unsearched ? listed_unit_holding(part_units, *unsearched) : part_units.size());
+      state.part.units_done = part_units_done(snapshot.first_unsearched_unit);
       state.part.solution_units.clear();
       for (const Solution& s : state.solutions) state.part.solution_units.push_back(unit_of(s, listed));
     }
@@ -321,9 +396,11 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
   CheckpointTimer checkpoints(request.checkpoint ? request.checkpoint_seconds : 0);
   auto checkpoint = [&] {
     if (request.stop->load(std::memory_order_relaxed) || !checkpoints.due()) return;
+    const std::optional<UnitLedger::WorkLeft> left = ledger.work_left(REPORT_PATIENCE);
+    if (!left) return;  // a walker did not answer in time: the next checkpoint will
     SearchResult state;
     state.part = result.part;
-    take_state(ledger.snapshot(), state);
+    take_state(*left, state);
     // The counters so far are the walkers' own: only their published node counts can be read
     // while they walk.
     for (int64_t id = 0; id < thread_count; ++id)
@@ -336,9 +413,14 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
       [&] { progress(ledger.done_share(), ledger.found()); }, checkpoint);
 
   collect_counts();
-  take_state(ledger.snapshot(), result);
-  if (stack_full_at >= 0) report_stack_full(*request.reporter, stack_full_at, stack_cap);
   result.interrupted = !ledger.settled() || request.stop->load(std::memory_order_relaxed);
+  const std::optional<UnitLedger::WorkLeft> left =
+      result.interrupted ? ledger.work_left(REPORT_PATIENCE) : std::nullopt;
+  if (left)
+    take_state(*left, result);
+  else
+    take_coarse_state(ledger.snapshot(), result);
+  if (stack_full_at >= 0) report_stack_full(*request.reporter, stack_full_at, stack_cap);
   if (result.interrupted) return;
   progress(ledger.done_share(), ledger.found());
   // As after the one-thread walk, LIMIT leaves the start position at the target.

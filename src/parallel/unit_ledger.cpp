@@ -65,7 +65,10 @@ void UnitLedger::take(int walker, Units::iterator unit) {
   me.running = true;
   me.started_at = slots_[std::size_t(walker)].nodes.load(std::memory_order_relaxed);
   me.declined_at = -1;
-  slots_[std::size_t(walker)].requests.store(0, std::memory_order_relaxed);
+  me.reported = false;
+  me.left_unit = false;
+  me.left.clear();
+  slots_[std::size_t(walker)].requests.store(reports_wanted_ ? REPORT : 0, std::memory_order_relaxed);
 }
 
 UnitLedger::Task UnitLedger::next_task(int walker) {
@@ -153,6 +156,9 @@ void UnitLedger::hand_over(int walker, std::vector<WorkUnit> tails) {
   Walker& me = walkers_[std::size_t(walker)];
   Slot& s = slots_[std::size_t(walker)];
   s.requests.fetch_and(~(SPLIT | SPLIT_ANY), std::memory_order_relaxed);
+  // What it said was left of its unit now holds the tails too: it is asked again.
+  me.reported = false;
+  if (reports_wanted_ && !tails.empty()) s.requests.fetch_or(REPORT, std::memory_order_relaxed);
   if (tails.empty()) me.declined_at = s.nodes.load(std::memory_order_relaxed);
   // The walker's share is divided evenly with its tails.
   Record& from = me.unit->second;
@@ -189,8 +195,110 @@ void UnitLedger::finish(int walker, bool whole) {
     if (r.state == State::ENOUGH) done_ += r.share;
   }
   me.running = false;
+  me.reported = false;
+  me.left.clear();
   slots_[std::size_t(walker)].requests.store(0, std::memory_order_relaxed);
   if (me.asked_by >= 0) answer(walker, std::nullopt);
+  changed_.notify_all();
+  reported_.notify_all();
+}
+
+void UnitLedger::report(int walker, std::vector<WorkUnit> left) {
+  std::unique_lock lock(mutex_);
+  Walker& me = walkers_[std::size_t(walker)];
+  me.left = std::move(left);
+  me.reported = true;
+  slots_[std::size_t(walker)].requests.fetch_and(~REPORT, std::memory_order_relaxed);
+  reported_.notify_all();
+  reported_.wait(lock, [&] { return !reports_wanted_ || !me.reported || stopped(); });
+}
+
+void UnitLedger::leave(int walker, std::vector<WorkUnit> left) {
+  std::lock_guard lock(mutex_);
+  Walker& me = walkers_[std::size_t(walker)];
+  me.left = std::move(left);
+  me.reported = true;
+  me.left_unit = true;
+  reported_.notify_all();
+}
+
+bool UnitLedger::all_reported() const {
+  return std::all_of(walkers_.begin(), walkers_.end(), [](const Walker& w) { return !w.running || w.reported; });
+}
+
+std::optional<UnitLedger::WorkLeft> UnitLedger::work_left(std::chrono::milliseconds patience) {
+  std::unique_lock lock(mutex_);
+  reports_wanted_ = true;
+  for (std::size_t w = 0; w < walkers_.size(); ++w)
+    if (walkers_[w].running && !walkers_[w].reported) slots_[w].requests.fetch_or(REPORT, std::memory_order_relaxed);
+  const bool answered = reported_.wait_for(lock, patience, [&] { return all_reported(); });
+  std::optional<WorkLeft> state;
+  if (answered) {
+    WorkLeft& w = state.emplace();
+    w.begun_end = first_unlisted();
+    w.completed_first_moves = w.begun_end;
+    for (auto it = units_.begin(); it != units_.end(); ++it) {
+      const Record& r = it->second;
+      if (r.unit.first_move() >= w.begun_end) continue;  // searched afresh: its solutions too
+      if (counts(it))
+        for (const Solution& s : r.solutions)
+          if (int64_t(w.solutions.size()) < needed_) w.solutions.push_back(s);
+      if (r.state == State::WHOLE || r.state == State::ENOUGH) continue;
+      w.completed_first_moves = std::min(w.completed_first_moves, r.unit.first_move());
+      if (r.state != State::RUNNING) {
+        w.left.push_back(r.unit);
+        continue;
+      }
+      const auto walker = std::find_if(walkers_.begin(), walkers_.end(),
+                                       [&](const Walker& x) { return x.running && x.unit == it; });
+      if (walker == walkers_.end()) {
+        state.reset();  // no walker to say what is left: no state rather than a wrong one
+        break;
+      }
+      w.left.insert(w.left.end(), walker->left.begin(), walker->left.end());
+    }
+  }
+  if (state) {
+    WorkLeft& w = *state;
+    if (!w.left.empty()) w.first_unsearched = w.left.front().key;
+    w.done_share = total_ == 0 ? 1.0 : double(done_) / double(total_);
+  }
+  reports_wanted_ = false;
+  for (std::size_t w = 0; w < walkers_.size(); ++w) {
+    slots_[w].requests.fetch_and(~REPORT, std::memory_order_relaxed);
+    if (walkers_[w].running && !walkers_[w].left_unit) walkers_[w].reported = false;
+  }
+  reported_.notify_all();
+  return state;
+}
+
+void UnitLedger::resume(int64_t begun_end, std::vector<WorkUnit> left,
+                        std::vector<std::pair<UnitKey, Solution>> found) {
+  std::lock_guard lock(mutex_);
+  begun_end = std::clamp(begun_end, first_move_, end_first_move_);
+  std::vector<int64_t> per_first_move(std::size_t(begun_end - first_move_), 0);
+  for (const WorkUnit& unit : left) ++per_first_move[std::size_t(unit.first_move() - first_move_)];
+  std::vector<int64_t> given(per_first_move.size(), 0);
+  for (std::size_t i = 0; i < per_first_move.size(); ++i) {
+    listed_[i] = true;
+    if (per_first_move[i] == 0) done_ += FIRST_MOVE_SHARE;
+  }
+  next_to_list_ = std::max(next_to_list_, begun_end);
+  for (WorkUnit& unit : left) {
+    const std::size_t i = std::size_t(unit.first_move() - first_move_);
+    const auto n = uint64_t(per_first_move[i]);
+    const uint64_t share = FIRST_MOVE_SHARE / n + (given[i]++ == 0 ? FIRST_MOVE_SHARE % n : 0);
+    UnitKey key = unit.key;
+    pending_.insert(key);
+    units_.emplace(std::move(key), Record{std::move(unit), State::PENDING, share, {}});
+  }
+  for (auto& [key, solution] : found) {
+    WorkUnit unit;
+    unit.key = key;
+    with_solutions_.insert(key);
+    units_.emplace(std::move(key), Record{std::move(unit), State::WHOLE, 0, {std::move(solution)}});
+  }
+  update_cutoff();
   changed_.notify_all();
 }
 

@@ -11,6 +11,7 @@
 // own. Everything else takes the lock, once per unit, split or solution.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -31,6 +32,7 @@ class UnitLedger {
   static constexpr uint32_t STOP = 1;       // end the unit's walk: LIMIT is met, or not needed
   static constexpr uint32_t SPLIT = 2;      // hand over a part of the unit with some depth left
   static constexpr uint32_t SPLIT_ANY = 4;  // hand over any part of it: no other work is left
+  static constexpr uint32_t REPORT = 8;     // say what is left of the unit, for a checkpoint
 
   struct alignas(64) Slot {
     std::atomic<uint32_t> requests{0};
@@ -61,11 +63,21 @@ class UnitLedger {
   // Every unit to walk, listed before the walkers start (a part of a split search): no first
   // move is left to list.
   void add_listed_units(std::vector<WorkUnit> units);
+  // Resuming from a finer saved state, before the walkers start: the first moves before
+  // `begun_end` are listed already and `left` is what remains of them (for a part: all its
+  // units left, and `begun_end` is the end); `found` are the solutions found before, each keyed
+  // by its moves' places, which order it among the units.
+  void resume(int64_t begun_end, std::vector<WorkUnit> left, std::vector<std::pair<UnitKey, Solution>> found);
   // A new solution of the walker's unit, in its walk's order.
   void add_solution(int walker, Solution solution);
   // The walker's answer to SPLIT: the parts split off its unit, in key order (split_unit),
   // none when it had nothing left to give. The first goes to the walker that asked.
   void hand_over(int walker, std::vector<WorkUnit> tails);
+  // The walker's answer to REPORT: what is left of its unit (units_left). Returns once the
+  // checkpoint has its state, so that nothing the walker finds meanwhile is counted twice.
+  void report(int walker, std::vector<WorkUnit> left);
+  // The walker stopped in its unit (the interrupt key, a full stack): what is left of it.
+  void leave(int walker, std::vector<WorkUnit> left);
   // The walker's unit ended: searched whole, or stopped on STOP.
   void finish(int walker, bool whole);
   // Stops every walker and hands out nothing more.
@@ -96,6 +108,19 @@ class UnitLedger {
   };
   Snapshot snapshot() const;
 
+  // The work left at one instant, finer than whole first moves: every running walker is asked
+  // what is left of its unit, and holds still until the state is taken. Nothing when a walker
+  // did not answer within `patience` (the checkpoint is then skipped).
+  struct WorkLeft {
+    std::vector<Solution> solutions;           // found before `begun_end`, in the one-thread order
+    int64_t completed_first_moves = 0;         // first moves [start, this) are done whole
+    int64_t begun_end = 0;                     // first moves from here on are untouched
+    std::vector<WorkUnit> left;                // the units left before `begun_end`, in key order
+    std::optional<UnitKey> first_unsearched;   // the first of them (or of what follows), if any
+    double done_share = 0;
+  };
+  std::optional<WorkLeft> work_left(std::chrono::milliseconds patience);
+
  private:
   enum class State { PENDING, RUNNING, WHOLE, ENOUGH, DROPPED };
   struct Record {
@@ -113,6 +138,9 @@ class UnitLedger {
     int asked_by = -1;         // the walker waiting for its tail
     int waiting_on = -1;       // the walker asked for a tail
     bool handed = false;       // a tail was handed to it
+    bool reported = false;     // `left` is what remains of its unit now
+    bool left_unit = false;    // it stopped in its unit for good: `left` stays
+    std::vector<WorkUnit> left;
   };
 
   bool stopped() const;
@@ -126,6 +154,7 @@ class UnitLedger {
   std::vector<Solution> solutions_held() const;
   int64_t first_unsearched_first_move_held() const;
   std::optional<UnitKey> first_unsearched_unit_held() const;
+  bool all_reported() const;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
@@ -145,6 +174,8 @@ class UnitLedger {
   uint64_t total_ = 0;
   uint64_t done_ = 0;
   bool abandoned_ = false;
+  bool reports_wanted_ = false;  // a checkpoint is gathering what is left of the running units
+  std::condition_variable reported_;
   const std::atomic<bool>& stop_;
 };
 

@@ -63,4 +63,99 @@ std::vector<WorkUnit> split_unit(WalkStack& stack, const WorkUnit& unit, int64_t
   return tails;
 }
 
+std::vector<WorkUnit> units_left(const WalkStack& stack, const WorkUnit& unit, int64_t base, int64_t max_depth) {
+  std::vector<WorkUnit> left;
+  for (int64_t s = stack.top; s >= base; --s) {
+    const SearchStack::Frame& at = stack.frames[s];
+    if (at.next < at.count || (s == stack.top && s == max_depth)) left.push_back(tail_at(stack, unit, base, s));
+  }
+  return left;
+}
+
+std::optional<UnitKey> line_key(const shogi::Position& start, std::span<const shogi::Move> sorted_first,
+                                std::span<const shogi::Move> line) {
+  UnitKey key;
+  shogi::Position pos = start;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    shogi::MoveList legal;
+    std::span<const shogi::Move> moves = sorted_first;
+    if (i > 0) {
+      shogi::generate_legal_moves(pos, legal);
+      moves = std::span<const shogi::Move>(legal.begin(), legal.size());
+    }
+    const auto it = std::find(moves.begin(), moves.end(), line[i]);
+    if (it == moves.end()) return std::nullopt;
+    key.push_back(uint16_t(it - moves.begin()));
+    pos.make_move(line[i]);
+  }
+  return key;
+}
+
+namespace {
+
+// The span of keys a unit covers, [from, to) in lexicographic order: the base position's moves
+// [lo, hi) below its prefix, or the leaf itself.
+std::pair<UnitKey, UnitKey> key_span(const WorkUnit& unit, int64_t max_depth) {
+  UnitKey from(unit.key.begin(), unit.key.end() - 1);
+  UnitKey to = from;
+  if (unit.plies() == max_depth) {
+    to.push_back(0);
+  } else {
+    from.push_back(unit.lo);
+    to.push_back(unit.hi);
+  }
+  return {from, to};
+}
+
+}  // namespace
+
+std::variant<std::vector<WorkUnit>, std::string> units_from_keys(const shogi::Position& start,
+                                                                 std::span<const shogi::Move> sorted_first,
+                                                                 std::span<const UnitLeft> left, int64_t first_index,
+                                                                 int64_t begun_end, int64_t max_depth) {
+  std::vector<WorkUnit> units;
+  for (std::size_t n = 0; n < left.size(); ++n) {
+    const UnitLeft& saved = left[n];
+    const std::string which = std::to_string(n + 1) + "番目の単位";
+    if (saved.key.size() < 2 || int64_t(saved.key.size()) > max_depth + 1) return which + "の長さが正しくありません";
+    WorkUnit unit;
+    unit.key = saved.key;
+    unit.lo = saved.key.back();
+    unit.hi = saved.hi;
+    if (int64_t(unit.first_move()) < first_index || int64_t(unit.first_move()) >= begun_end)
+      return which + "が探索を始めた初手の範囲にありません";
+    shogi::Position pos = start;
+    shogi::MoveList legal;
+    for (std::size_t i = 0; i + 1 < saved.key.size(); ++i) {
+      std::span<const shogi::Move> moves = sorted_first;
+      if (i > 0) {
+        shogi::generate_legal_moves(pos, legal);
+        moves = std::span<const shogi::Move>(legal.begin(), legal.size());
+      }
+      if (saved.key[i] >= moves.size()) return which + "の手順が合法手にありません";
+      unit.prefix.push_back(moves[saved.key[i]]);
+      pos.make_move(moves[saved.key[i]]);
+    }
+    shogi::generate_legal_moves(pos, legal);
+    const bool leaf = unit.plies() == max_depth;
+    if (leaf ? unit.lo != 0 : (unit.lo >= unit.hi || unit.lo >= legal.size() ||
+                               (unit.hi != WorkUnit::ALL_MOVES && unit.hi > legal.size())))
+      return which + "の指し手の範囲が正しくありません";
+    if (!units.empty() && key_span(units.back(), max_depth).second > key_span(unit, max_depth).first)
+      return which + "が前の単位と重なっているか、順に並んでいません";
+    units.push_back(std::move(unit));
+  }
+  return units;
+}
+
+bool inside_units(const UnitKey& line, std::span<const WorkUnit> units, int64_t max_depth) {
+  // The last unit that starts at or before the line is the only one that can hold it.
+  const auto after = std::upper_bound(units.begin(), units.end(), line, [&](const UnitKey& k, const WorkUnit& u) {
+    return k < key_span(u, max_depth).first;
+  });
+  if (after == units.begin()) return false;
+  const auto [from, to] = key_span(*(after - 1), max_depth);
+  return from <= line && line < to;
+}
+
 }  // namespace quenlor

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "shogi/movegen.h"
@@ -107,5 +109,28 @@ std::optional<std::vector<WorkUnit>> enumerate_work_units(shogi::Position& start
 // nothing to give.
 std::vector<WorkUnit> split_unit(WalkStack& stack, const WorkUnit& unit, int64_t base, int64_t max_depth,
                                  int64_t min_plies, bool any);
+
+// What is left of `unit` where its walk stands (the walk stopped between two steps, or ended
+// without finishing): the moves not yet taken at each frame from the top one down to the base,
+// as units in key order. The top frame's own moves count whole from its next one, and a leaf on
+// top, not yet looked at, is a unit of its own. Nothing when the walk is done.
+std::vector<WorkUnit> units_left(const WalkStack& stack, const WorkUnit& unit, int64_t base, int64_t max_depth);
+
+// The places of a line's moves (the first among the sorted first moves, then each in its
+// position's legal-move list): its key in the one-thread order. None when a move is not legal.
+std::optional<UnitKey> line_key(const shogi::Position& start, std::span<const shogi::Move> sorted_first,
+                                std::span<const shogi::Move> line);
+
+// The units a saved state names, rebuilt on `start` from their keys: each within the problem's
+// moves (a prefix of legal moves no longer than the problem, a range within its base position's
+// moves, not empty unless its base is a leaf), among the first moves [first_index, begun_end),
+// in key order and none overlapping another. The reason when they are not.
+std::variant<std::vector<WorkUnit>, std::string> units_from_keys(const shogi::Position& start,
+                                                                 std::span<const shogi::Move> sorted_first,
+                                                                 std::span<const UnitLeft> left, int64_t first_index,
+                                                                 int64_t begun_end, int64_t max_depth);
+
+// Whether the line (keyed by line_key) lies inside one of the units: they are in key order.
+bool inside_units(const UnitKey& line, std::span<const WorkUnit> units, int64_t max_depth);
 
 }  // namespace quenlor

@@ -12,8 +12,9 @@ namespace quenlor {
 
 // The longest interval: a year and more, far below what the clock's arithmetic could overflow.
 inline constexpr int64_t MAX_CHECKPOINT_SECONDS = 1000000000;
-// The complete search's interval unless told otherwise: a run of hours loses at most minutes.
-inline constexpr int64_t DEFAULT_CHECKPOINT_SECONDS = 600;
+// The complete search's interval unless told otherwise: what a checkpoint costs is the
+// walkers' pause while each says what is left of its unit, too short to notice once a minute.
+inline constexpr int64_t DEFAULT_CHECKPOINT_SECONDS = 60;
 
 // Says when the next checkpoint is due: every `seconds` from its construction; never for 0.
 class CheckpointTimer {

@@ -51,12 +51,36 @@ struct PartProgress {
   std::vector<int64_t> solution_units;  // each solution's unit, numbered from 1 in the one-thread order
 };
 
+// A complete search's work left, finer than whole first moves: the units not yet searched to
+// their end inside the first moves it has begun, each by its key (the places of its prefix
+// moves, the first among the sorted first moves and then each in its position's legal-move
+// list, then the first of its base position's moves) and the end of its range of moves
+// (ALL_MOVES: to the end). The solutions found outside them stand, wherever they lie.
+struct UnitLeft {
+  static constexpr uint16_t ALL_MOVES = UINT16_MAX;
+  std::vector<uint16_t> key;
+  uint16_t hi = ALL_MOVES;
+  bool operator==(const UnitLeft&) const = default;
+};
+
+struct UnitProgress {
+  // The first moves [completed_first_moves, begun_first_moves) have been begun: of them only
+  // `left` is still to search; those from begun_first_moves on are untouched.
+  int64_t begun_first_moves = 0;
+  std::vector<UnitLeft> left;
+  double done = 0;  // the share of the whole search finished, for the progress line
+  bool operator==(const UnitProgress&) const = default;
+};
+
 struct SearchResult {
   std::vector<Solution> solutions;  // previous ones first, then in the order found
   SearchStats stats;
   int64_t completed_first_moves = 0;
   bool interrupted = false;
   PartProgress part;  // filled for a part of a split search only
+  // The complete search's work left at a checkpoint or an interrupt (its solutions are then
+  // in the one-thread order); none when it ran to its end.
+  std::optional<UnitProgress> units;
 };
 
 // The interrupt key pressed before the search began its walk: the run frame ends at once.
@@ -91,6 +115,9 @@ struct SearchRequest {
   int64_t first_move_index = 0;    // sorted first moves already searched
   std::optional<SearchPart> part;  // a part of a split complete search; first_move_index is then 0
   std::vector<Solution> previous_solutions;
+  // Resuming a complete search (or a part) from the finer state: only these units, and the first
+  // moves from units->begun_first_moves on, are searched; every previous solution stands.
+  std::optional<UnitProgress> units;
   std::vector<std::string> debug_usis;
   // Raised from outside (the interrupt key) to stop the search; polled at every step. A search
   // asked by no one in particular never stops early and says nothing.
