@@ -43,8 +43,21 @@ void put_unit_progress(Json& progress, const UnitProgress& units, const Json& so
   progress["check"] = check_value(units.begun_first_moves, units.left, solutions);
 }
 
+std::string unit_progress_check(const UnitProgress& units, const Json& solutions) {
+  return check_value(units.begun_first_moves, units.left, solutions);
+}
+
 std::optional<UnitProgress> read_unit_progress(const Json& progress, const Json& solutions,
                                                const std::string& file_kind) {
+  std::optional<UnitProgress> units = parse_unit_progress(progress, file_kind);
+  if (!units) return units;
+  const auto check = progress.find("check");
+  if (check == progress.end() || !check->is_string() || check->get<std::string>() != unit_progress_check(*units, solutions))
+    throw InputError(file_kind + "が壊れています（検査値が内容と合いません）");
+  return units;
+}
+
+std::optional<UnitProgress> parse_unit_progress(const Json& progress, const std::string& file_kind) {
   if (!progress.is_object() || !progress.contains("format")) return std::nullopt;
   const auto bad = [&](const std::string& why) { return InputError(file_kind + "の progress が正しくありません: " + why); };
   const Json& format = progress["format"];
@@ -76,10 +89,6 @@ std::optional<UnitProgress> read_unit_progress(const Json& progress, const Json&
   if (done == progress.end() || !done->is_number() || !(done->get<double>() >= 0 && done->get<double>() <= 1))
     throw bad("done が 0 から 1 までの数ではありません");
   units.done = done->get<double>();
-  const auto check = progress.find("check");
-  if (check == progress.end() || !check->is_string() ||
-      check->get<std::string>() != check_value(units.begun_first_moves, units.left, solutions))
-    throw InputError(file_kind + "が壊れています（検査値が内容と合いません）");
   return units;
 }
 

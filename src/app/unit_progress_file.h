@@ -29,4 +29,9 @@ void put_unit_progress(nlohmann::ordered_json& progress, const UnitProgress& uni
 std::optional<UnitProgress> read_unit_progress(const nlohmann::ordered_json& progress,
                                                const nlohmann::ordered_json& solutions, const std::string& file_kind);
 
+// The two steps of read_unit_progress: the members read as they stand, and the check value
+// they and the solutions must carry.
+std::optional<UnitProgress> parse_unit_progress(const nlohmann::ordered_json& progress, const std::string& file_kind);
+std::string unit_progress_check(const UnitProgress& units, const nlohmann::ordered_json& solutions);
+
 }  // namespace quenlor
