@@ -406,3 +406,53 @@ def test_complete_search_progress_shows_the_time_searched(ws):
     child.expect(r"\r\[[0-9: -]+\] \d+% 探索済（検出解数：\d+）\r")  # the default search's line as it was
     child.kill(signal.SIGTERM)
     assert finish(child) == 143
+
+
+def killed_with_work_done(ws):
+    """Runs the long complete search on two threads until a checkpoint shows work done, kills it
+    with SIGKILL and returns the resume file it left."""
+    long_complete(ws, CHECKPOINT_SECONDS="1")
+    child = spawn(ws, "--nowait", "--complete", "--threads", "2", terminal=False)
+    deadline = time.time() + 60
+    saved = None
+    while time.time() < deadline:
+        try:
+            child.read_nonblocking(65536, timeout=0.05)
+        except (pexpect.TIMEOUT, pexpect.EOF):
+            pass
+        try:
+            saved = json.loads(resume_file(ws).read_bytes())
+        except (FileNotFoundError, json.JSONDecodeError):
+            continue
+        if saved["progress"]["done"] >= 0.02:
+            break
+    child.kill(signal.SIGKILL)
+    child.expect(pexpect.EOF)
+    return json.loads(resume_file(ws).read_bytes())
+
+
+def test_killed_search_resumes_from_the_units_left_with_its_progress(ws):
+    saved = killed_with_work_done(ws)
+    progress = saved["progress"]
+    assert progress["format"] == 2
+    assert 0 <= progress["completed_first_moves"] <= progress["begun_first_moves"]
+    assert all(len(unit) >= 3 for unit in progress["units_left"])
+    assert len(progress["check"]) == 16
+    # The resumed run's progress counts the work already done: it does not restart at 0 %.
+    child = spawn(ws, "--nowait", "--complete", "--resume", "--checkpoint", "0")
+    child.expect_exact("再開用ファイルを使って検討を再開します。")
+    child.expect(r"\] (\d+)% 探索済")
+    assert int(child.match.group(1)) == int(progress["done"] * 100)
+    child.kill(signal.SIGTERM)
+    assert finish(child) == 143
+
+
+def test_resume_file_with_a_unit_dropped_is_refused(ws):
+    saved = killed_with_work_done(ws)
+    units = saved["progress"]["units_left"]
+    assert units, "a search killed inside its first moves has units left"
+    saved["progress"]["units_left"] = units[1:]
+    resume_file(ws).write_text(json.dumps(saved), encoding="utf-8")
+    result = ws.run("--nowait", "--complete", "--resume")
+    assert result.returncode == 0
+    assert "入力値エラー: 再開用ファイルが壊れています（検査値が内容と合いません）\n" in result.stdout.decode()
