@@ -62,6 +62,13 @@ our_pids() {
   pgrep -f -- "$work" || true
 }
 
+# Whether process $1 exists and is not a zombie.
+alive() {
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)
+  [[ -n $state && $state != Z ]]
+}
+
 # Waits up to $1 seconds for process $2 to end.
 wait_gone() {
   local limit=$((SECONDS + $1))
@@ -115,9 +122,14 @@ cleanup() {
     ps -o pid,ppid,args -p "$(echo $left | tr ' ' ,)" >&2
     status=1
   fi
-  # pgrep by name only to report: another munged or Slurm may run here that is not ours.
+  # By name, only to report: ours are gone by now (a slurmstepd may still be ending, or be a
+  # zombie until init reaps it), so one still running was not started by this run.
   for name in munged slurmctld slurmd slurmstepd; do
-    if pgrep -x "$name" >/dev/null; then say "note: a $name not started by this run is running: $(pgrep -x "$name" | tr '\n' ' ')"; fi
+    for pid in $(pgrep -x "$name"); do
+      local limit=$((SECONDS + 5))
+      while alive "$pid" && ((SECONDS < limit)); do sleep 0.2; done
+      alive "$pid" && say "note: $name $pid is running; this run did not start it"
+    done
   done
   rm -rf "$work"
   if ((status == 0)); then say "passed in $((SECONDS - started)) s"; else say "failed (status $status)"; fi
