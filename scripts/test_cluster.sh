@@ -36,8 +36,19 @@ done
 if ((${#missing[@]})); then
   say "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
+  # The packages' scripts would start munged and the Slurm daemons with the system's key and
+  # config (and fail the install where there is none): forbid it, as Debian's container images
+  # do, unless a policy is there already.
+  policy=''
+  if [[ ! -e /usr/sbin/policy-rc.d ]]; then
+    policy=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\nexit 101\n' >"$policy"
+    chmod 0755 "$policy"
+  fi
+  installed=0
+  apt-get update && apt-get install -y --no-install-recommends "${missing[@]}" || installed=$?
+  [[ -z $policy ]] || rm -f "$policy"
+  ((installed == 0)) || fail "apt-get failed (status $installed)"
 fi
 (cd "$root" && bash scripts/install_deps.sh && cmake --preset release >/dev/null &&
   cmake --build --preset release -j "$(nproc)" --target quenlor)
