@@ -325,7 +325,7 @@ node_idle() {
 wait_for 60 "idle node $node in sinfo" node_idle
 say "Slurm $(sinfo -V | awk '{print $2}') up: node $node, $cpus CPUs, ports $ctld_port/$slurmd_port"
 
-# --- slurm.sh: four parts as an array job, three of them interrupted -----------------------------
+# --- slurm.sh: four parts as an array job, each interrupted in its own way --------------------
 srun_dir=$work/slurm-run
 mkdir -p "$srun_dir"
 cp "$problem_src" "$srun_dir/problem.txt"
@@ -347,7 +347,7 @@ task_left() { # K: the task is no longer running nor ending
 }
 
 # Part 1: preempted the way PreemptMode=REQUEUE does it: Slurm sends SIGTERM to every process of
-# the task, requeues it itself, and slurm.sh must not requeue it a second time.
+# the task and puts it back in the queue itself.
 wait_for 120 "checkpoint of part 1" checkpointed "$sp" 1
 units1=$(units_done "$(part_file "$sp" 1)")
 scontrol requeue "${job}_1"
