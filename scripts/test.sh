@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the release build with all tests (the slow perft counts
-# included), then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the search on several threads under ThreadSanitizer, then each fuzz target for a short
-# fixed time on its seed corpus.
+# included), the cluster recipes on a one-node Slurm and with GNU parallel
+# (scripts/test_cluster.sh), then the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the search on several threads under ThreadSanitizer, then
+# each fuzz target for a short fixed time on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,7 @@ jobs=$(nproc)
 cmake --preset release
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
+bash scripts/test_cluster.sh
 
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"

@@ -4,10 +4,12 @@
 # then, when every task has ended, merge the part files (or submit merge.sh as a dependent job):
 #   sbatch --dependency=afterok:<job id> --wrap "quenlor --nowait --complete -i /shared/problems/problem.txt -o /shared/problems/problem.log --merge"
 #
-# A task that reaches its time limit or is preempted gets SIGTERM 120 s before the end: quenlor
-# saves its part file at once and ends with status 143, and the task is put back in the queue.
-# Its next run continues from the part file (--resume), as after a kill it continues from the
-# last checkpoint (CHECKPOINT_SECONDS, 600 s unless set).
+# A task nearing its time limit gets SIGTERM 120 s before the end: quenlor saves its part file at
+# once and ends with status 143, and this script puts the task back in the queue. A task that
+# Slurm ends itself gets SIGTERM too and saves the same way: preempted with PreemptMode=REQUEUE
+# or by `scontrol requeue`, Slurm queues it again; cancelled with scancel, it stays cancelled
+# (`scontrol requeue` it to go on). Each run continues from the part file (--resume), as after a
+# kill it continues from the last checkpoint (CHECKPOINT_SECONDS, 600 s unless set).
 #SBATCH --job-name=quenlor-part
 #SBATCH --array=1-64
 #SBATCH --cpus-per-task=8
@@ -30,7 +32,11 @@ status=0
 wait "$child" || status=$?
 # wait returns early when the trap runs: wait again for the save to end.
 if kill -0 "$child" 2>/dev/null; then wait "$child" || status=$?; fi
-if [[ $status -eq 143 || $status -eq 129 ]]; then
-  scontrol requeue "${SLURM_ARRAY_JOB_ID}_${SLURM_ARRAY_TASK_ID}"
+# Requeue only a task that Slurm still counts as running (the time-limit warning, a signal from
+# `scancel --signal=TERM --batch`). One that Slurm is ending itself shows COMPLETING: a requeue
+# here would bring back a task the user cancelled, and a preempted one is requeued already.
+task="${SLURM_ARRAY_JOB_ID}_${SLURM_ARRAY_TASK_ID}"
+if [[ $status -eq 143 || $status -eq 129 ]] && [[ $(squeue -h -j "$task" -o %T) == RUNNING ]]; then
+  scontrol requeue "$task"
 fi
 exit "$status"
