@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/failure_facts_file.h"
 #include "app/io_utils.h"
 #include "app/main_parts.h"
 #include "app/part_file.h"
@@ -16,6 +17,24 @@ Checkpoints::Checkpoints(const Problem& p)
       start_(std::chrono::steady_clock::now()) {
   std::error_code ec;
   existed_before_ = std::filesystem::exists(path_, ec);
+  facts_path_ = facts_path_for(path_);
+  facts_existed_before_ = std::filesystem::exists(facts_path_, ec);
+}
+
+void Checkpoints::write_failures(const ExactFailureTable& table) {
+  try {
+    write_failure_facts(facts_path_, problem_fingerprint(problem_), table);
+    facts_written_ = true;
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "\n%s\n", e.what());
+  }
+}
+
+void Checkpoints::remove_new_failures() {
+  if (!facts_written_ || facts_existed_before_) return;
+  std::error_code ec;
+  std::filesystem::remove(facts_path_, ec);
+  facts_written_ = false;
 }
 
 void Checkpoints::write(const SearchResult& state) {
@@ -36,6 +55,7 @@ void Checkpoints::write(const SearchResult& state) {
 }
 
 void Checkpoints::remove_new() {
+  remove_new_failures();
   if (!written_ || existed_before_) return;
   std::error_code ec;
   std::filesystem::remove(path_, ec);

@@ -19,6 +19,11 @@ class Checkpoints {
 
   // Writes `state`; a failure is told on standard error and the search goes on.
   void write(const SearchResult& state);
+  // Writes the failure table's facts beside the state, likewise.
+  void write_failures(const ExactFailureTable& table);
+  // Removes the facts this run wrote, unless their file was there before the run: a finished
+  // part needs them no more.
+  void remove_new_failures();
 
   // Removes the file the checkpoints wrote, unless it was there before the run: a search that
   // ended, or whose state the user chose not to keep, leaves nothing behind.
@@ -29,6 +34,9 @@ class Checkpoints {
   std::filesystem::path path_;
   bool existed_before_ = false;
   bool written_ = false;
+  std::filesystem::path facts_path_;
+  bool facts_existed_before_ = false;
+  bool facts_written_ = false;
   std::chrono::steady_clock::time_point start_;
 };
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/failure_facts_file.h"
 #include "app/io_utils.h"
 #include "app/main_parts.h"
 #include "app/part_file.h"
@@ -218,6 +219,8 @@ ResumePoint resume_offer(const Problem& p) {
     out("すでに解数上限に到達しています。", 0, true, true);
     throw InputError("");
   }
+  // What the lost run proved, kept beside its state: a missing or foreign file only slows the search.
+  if (p.mode == SearchMode::COMPLETE) point.failure_facts = read_failure_facts(facts_path_for(path), problem_fingerprint(p));
   out("再開用ファイルを使って検討を再開します。", 0, true, true);
   return point;
 }

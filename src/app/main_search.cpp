@@ -26,11 +26,14 @@ SearchRun run_search(Problem& p, const ResumePoint& resume, Checkpoints& checkpo
   if (p.part) request.part = SearchPart{p.part->index, p.part->count, resume.units_done};
   request.previous_solutions = resume.previous_solutions;
   request.units = resume.units;
+  request.failure_facts = resume.failure_facts;
   request.debug_usis = p.debug_usis;
   request.stop = &console::interrupt_flag();
   request.reporter = &log_reporter();
   request.checkpoint_seconds = p.checkpoint_seconds;
   request.checkpoint = [&checkpoints](const SearchResult& state) { checkpoints.write(state); };
+  if (p.mode == SearchMode::COMPLETE)
+    request.keep_failures = [&checkpoints](const ExactFailureTable& table) { checkpoints.write_failures(table); };
   SearchRun run;
   run.result = find_all_paths_to_target(p.start, p.target, request);
   run.elapsed = std::chrono::duration<double>(std::chrono::system_clock::now() - start_time).count();

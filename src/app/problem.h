@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -57,6 +58,7 @@ struct ResumePoint {
   // The finer state of a complete search's file: only these units are left of the first moves
   // begun (of a part: of all its units).
   std::optional<UnitProgress> units;
+  std::shared_ptr<const std::vector<uint64_t>> failure_facts;  // what the lost run had proved
 };
 
 // The interrupt key ended the run frame outside the search: nothing more is written.

@@ -247,6 +247,9 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
                      const std::vector<uint64_t>& debug_path, SearchResult& result) {
   const int64_t thread_count = std::max<int64_t>(1, request.threads);
   ExactFailureTable table(request.tt_memory_mb);
+  if (request.failure_facts)
+    for (std::size_t i = 0; i + 1 < request.failure_facts->size(); i += 2)
+      table.take_fact((*request.failure_facts)[i], (*request.failure_facts)[i + 1]);
   // The stacks share the memory one stack may take.
   const uint64_t stack_cap = SearchStack::default_cap() / uint64_t(thread_count);
   std::vector<std::unique_ptr<Walker>> walkers;
@@ -407,6 +410,7 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
       state.stats.total_nodes += ledger.slot(int(id)).nodes.load(std::memory_order_relaxed);
     state.stats.threads = thread_count;
     request.checkpoint(state);
+    if (request.keep_failures) request.keep_failures(table);
   };
   run_threads(
       int(thread_count), ledger, [&](int id) { run_walker(*walkers[std::size_t(id)], id, shared); },
@@ -421,7 +425,10 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
   else
     take_coarse_state(ledger.snapshot(), result);
   if (stack_full_at >= 0) report_stack_full(*request.reporter, stack_full_at, stack_cap);
-  if (result.interrupted) return;
+  if (result.interrupted) {
+    if (request.keep_failures) request.keep_failures(table);
+    return;
+  }
   progress(ledger.done_share(), ledger.found());
   // As after the one-thread walk, LIMIT leaves the start position at the target.
   if (int64_t(result.solutions.size()) >= request.limit && result.solutions.size() > previous.size())

@@ -76,6 +76,11 @@ std::string read_file_bytes(const std::filesystem::path& path) {
 }
 
 void replace_file_durably(const std::filesystem::path& path, std::string_view text, const std::string& what) {
+  replace_file_durably_by(path, what, [&](const std::function<bool(std::string_view)>& put) { return put(text); });
+}
+
+void replace_file_durably_by(const std::filesystem::path& path, const std::string& what,
+                             const std::function<bool(const std::function<bool(std::string_view)>& put)>& produce) {
   std::filesystem::path temporary = path;
   temporary += ".tmp";
   const auto fail = [&](const char* verb, const std::filesystem::path& file, int err) {
@@ -85,7 +90,8 @@ void replace_file_durably(const std::filesystem::path& path, std::string_view te
   if (file.fd < 0) throw fail("書けません", temporary, errno);
   // The data must be on the disk before the rename makes it the file: otherwise a power loss
   // can leave the new name pointing at an empty file.
-  if (!write_all(file.fd, text) || ::fsync(file.fd) != 0) throw fail("書けません", temporary, errno);
+  if (!produce([&](std::string_view piece) { return write_all(file.fd, piece); }) || ::fsync(file.fd) != 0)
+    throw fail("書けません", temporary, errno);
   if (file.release_and_close() != 0) throw fail("書けません", temporary, errno);
   if (::rename(temporary.c_str(), path.c_str()) != 0) throw fail("置き換えられません", path, errno);
   // The rename itself lives in the directory: flush it too. Some file systems refuse to sync a

@@ -3,6 +3,7 @@
 // either fails. A read that fails is never taken for an empty file.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,10 @@ std::string read_file_bytes(const std::filesystem::path& path);
 // a half-written or empty file. Throws std::runtime_error naming `what` (the file's kind), the
 // file and the system's reason.
 void replace_file_durably(const std::filesystem::path& path, std::string_view text, const std::string& what);
+
+// The same for a file too large to build in memory first: `produce` hands its text to `put` in
+// pieces (put returns false once a write failed, and produce then returns false too).
+void replace_file_durably_by(const std::filesystem::path& path, const std::string& what,
+                             const std::function<bool(const std::function<bool(std::string_view)>& put)>& produce);
 
 }  // namespace quenlor

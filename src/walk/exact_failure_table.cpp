@@ -93,6 +93,34 @@ void ExactFailureTable::record(uint64_t key, int64_t remain, TableCounters& coun
   victim->check.store(key ^ depths, std::memory_order_relaxed);
 }
 
+void ExactFailureTable::take_fact(uint64_t key, uint64_t depths) {
+  if (!buckets_ || depths == 0) return;
+  const uint64_t mask = mask_.load(std::memory_order_acquire);
+  Bucket& b = buckets_[key & mask];
+  Entry* victim = nullptr;
+  int victim_top = 64;
+  for (Entry& e : b.entries) {
+    const uint64_t held = e.depths.load(std::memory_order_relaxed);
+    if (held != 0 && (e.check.load(std::memory_order_relaxed) ^ held) == key) {
+      e.depths.store(held | depths, std::memory_order_relaxed);
+      e.check.store(key ^ (held | depths), std::memory_order_relaxed);
+      return;
+    }
+    const int top = held == 0 ? -1 : 63 - std::countl_zero(held);
+    if (top < victim_top) {
+      victim = &e;
+      victim_top = top;
+    }
+  }
+  if (victim_top >= 0 && mask < full_mask_) {
+    grow(mask);
+    take_fact(key, depths);
+    return;
+  }
+  victim->depths.store(depths, std::memory_order_relaxed);
+  victim->check.store(key ^ depths, std::memory_order_relaxed);
+}
+
 void ExactFailureTable::grow(uint64_t mask) {
   std::lock_guard lock(growing_);
   if (mask_.load(std::memory_order_relaxed) != mask) return;  // another thread grew it

@@ -44,6 +44,23 @@ class ExactFailureTable {
   void prefetch(uint64_t key) const {
     if (buckets_) __builtin_prefetch(&buckets_[key & mask_.load(std::memory_order_relaxed)]);
   }
+  // Every fact held, as (key, depth set) to `take`, read while the walkers may store: a fact
+  // being moved by a growth may be missed or met twice, a torn entry reads as another key's,
+  // as on a probe. For a checkpoint, so that a resumed search need not prove them again.
+  template <typename Take>
+  void for_each_fact(Take take) const {
+    if (!buckets_) return;
+    const uint64_t mask = mask_.load(std::memory_order_acquire);
+    for (uint64_t b = 0; b <= mask; ++b)
+      for (const Entry& e : buckets_[b].entries) {
+        const uint64_t depths = e.depths.load(std::memory_order_relaxed);
+        if (depths != 0) take(e.check.load(std::memory_order_relaxed) ^ depths, depths);
+      }
+  }
+  // Takes a fact a checkpoint kept (its depth set as for_each_fact gave it), before the search
+  // walks: as a store would, uncounted.
+  void take_fact(uint64_t key, uint64_t depths);
+
   // The whole table's entries, grown to or not.
   int64_t capacity() const { return buckets_ ? int64_t(full_mask_ + 1) * WAYS : 0; }
   // The entries of the part in use.

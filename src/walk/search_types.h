@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 
 namespace quenlor {
 
+class ExactFailureTable;
 using Solution = std::vector<shogi::Move>;
 
 struct SearchStats {
@@ -118,6 +120,10 @@ struct SearchRequest {
   // Resuming a complete search (or a part) from the finer state: only these units, and the first
   // moves from units->begun_first_moves on, are searched; every previous solution stands.
   std::optional<UnitProgress> units;
+  // Facts of a complete search's failure table that a checkpoint kept, as (key, depth set)
+  // pairs: taken into the table before the walk, so that a resumed search does not prove again
+  // what the lost run had proved. Each is a fact of the problem, whatever the state resumed.
+  std::shared_ptr<const std::vector<uint64_t>> failure_facts;
   std::vector<std::string> debug_usis;
   // Raised from outside (the interrupt key) to stop the search; polled at every step. A search
   // asked by no one in particular never stops early and says nothing.
@@ -127,6 +133,9 @@ struct SearchRequest {
   // an interrupt now would leave it: what the resume file or the part file holds.
   double checkpoint_seconds = 0;
   std::function<void(const SearchResult&)> checkpoint;
+  // The complete search hands its failure table here after each checkpoint and when it stops
+  // interrupted, to keep its facts beside the state.
+  std::function<void(const ExactFailureTable&)> keep_failures;
 };
 
 }  // namespace quenlor

@@ -1,0 +1,34 @@
+#pragma once
+// The complete search's failure facts beside its saved state: "{state file's stem}.facts" next
+// to the resume file or the part file. A resumed search that starts from them does not prove
+// again what the lost run proved; without them it finds the same answer, only slower, so a file
+// that is missing, of another problem or damaged is passed over in silence.
+//
+// Binary: "QNLRFCT1", the problem's fingerprint, the number of facts, the facts as (key, depth
+// set) pairs, then a check value over all that; every number 8 bytes, little-endian.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/problem.h"
+#include "walk/exact_failure_table.h"
+
+namespace quenlor {
+
+std::filesystem::path facts_path_for(const std::filesystem::path& state_path);
+
+// What the facts belong to: the problem's values as its saved state records them.
+uint64_t problem_fingerprint(const Problem& p);
+
+// Writes every fact of the table through a temporary file and a rename. Throws
+// std::runtime_error with the system's reason.
+void write_failure_facts(const std::filesystem::path& path, uint64_t fingerprint, const ExactFailureTable& table);
+
+// The facts of the file as (key, depth set) pairs; none when it is missing, of another problem
+// or damaged.
+std::shared_ptr<const std::vector<uint64_t>> read_failure_facts(const std::filesystem::path& path,
+                                                                uint64_t fingerprint);
+
+}  // namespace quenlor
