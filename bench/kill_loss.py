@@ -97,6 +97,10 @@ def main():
                 proc = ws.start(*common)
                 began = time.perf_counter()
                 time.sleep(share * whole)
+                if proc.poll() is not None:
+                    # This run was quicker than the uninterrupted one and ended before its kill.
+                    print(f"{threads:>7} {whole:>8.1f} {share:>7.0%}   ended before the kill")
+                    continue
                 proc.send_signal(signal.SIGKILL)
                 killed_at = time.time()
                 proc.wait()
