@@ -11,13 +11,16 @@ namespace quenlor {
 
 namespace {
 
-constexpr std::string_view MAGIC = "QNLRFCT1";
-constexpr std::size_t CHUNK_FACTS = 1 << 16;
+constexpr std::string_view MAGIC = "QNLRFCT2";
+constexpr std::size_t CHUNK_BYTES = std::size_t(1) << 20;
 
-struct Fnv {
-  uint64_t h = 14695981039346656037ull;
-  void add(std::string_view bytes) {
-    for (const char c : bytes) h = (h ^ uint8_t(c)) * 1099511628211ull;
+// A check value over 8-byte words: a fact at a time, so that a checkpoint of millions of facts
+// costs little beside writing them.
+struct WordCheck {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  void add(uint64_t word) {
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
   }
 };
 
@@ -39,44 +42,36 @@ std::filesystem::path facts_path_for(const std::filesystem::path& state_path) {
 }
 
 uint64_t problem_fingerprint(const Problem& p) {
-  Fnv fnv;
-  fnv.add(problem_members(p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs, true).dump());
-  return fnv.h;
+  uint64_t h = 14695981039346656037ull;
+  for (const char c : problem_members(p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs, true)
+                          .dump())
+    h = (h ^ uint8_t(c)) * 1099511628211ull;
+  return h;
 }
 
 void write_failure_facts(const std::filesystem::path& path, uint64_t fingerprint, const ExactFailureTable& table) {
-  // The count goes before the facts: counted first, then written. A fact the walkers store in
-  // between is left out, and one they move is not counted twice: the number written is the
-  // number counted.
-  uint64_t count = 0;
-  table.for_each_fact([&](uint64_t, uint64_t) { ++count; });
+  // One pass over the table: the count and the check value follow the facts.
   replace_file_durably_by(path, "探索の記録ファイル", [&](const std::function<bool(std::string_view)>& put) {
-    Fnv fnv;
+    WordCheck check;
+    check.add(fingerprint);
     std::string piece(MAGIC);
     put_number(piece, fingerprint);
-    put_number(piece, count);
-    uint64_t written = 0;
+    uint64_t count = 0;
     bool ok = true;
-    auto flush = [&] {
-      fnv.add(piece);
-      ok = ok && put(piece);
-      piece.clear();
-    };
     table.for_each_fact([&](uint64_t key, uint64_t depths) {
-      if (written == count) return;
       put_number(piece, key);
       put_number(piece, depths);
-      ++written;
-      if (piece.size() >= CHUNK_FACTS * 16) flush();
+      check.add(key);
+      check.add(depths);
+      ++count;
+      if (piece.size() >= CHUNK_BYTES) {
+        ok = ok && put(piece);
+        piece.clear();
+      }
     });
-    // Facts that moved away under a growth leave the count short: filled with empty facts,
-    // which a reader skips.
-    for (; written < count; ++written) {
-      put_number(piece, 0);
-      put_number(piece, 0);
-    }
-    flush();
-    put_number(piece, fnv.h);
+    put_number(piece, count);
+    check.add(count);
+    put_number(piece, check.h);
     return ok && put(piece);
   });
 }
@@ -89,22 +84,24 @@ std::shared_ptr<const std::vector<uint64_t>> read_failure_facts(const std::files
   } catch (const FileError&) {
     return nullptr;
   }
-  const std::size_t head = MAGIC.size() + 16;
-  if (bytes.size() < head + 8 || std::string_view(bytes).substr(0, MAGIC.size()) != MAGIC) return nullptr;
-  if (number_at(bytes, MAGIC.size()) != fingerprint) return nullptr;
-  const uint64_t count = number_at(bytes, MAGIC.size() + 8);
-  if (count > (bytes.size() - head - 8) / 16 || head + count * 16 + 8 != bytes.size()) return nullptr;
-  Fnv fnv;
-  fnv.add(std::string_view(bytes).substr(0, bytes.size() - 8));
-  if (fnv.h != number_at(bytes, bytes.size() - 8)) return nullptr;
+  const std::size_t head = MAGIC.size() + 8, tail = 16;
+  if (bytes.size() < head + tail || std::string_view(bytes).substr(0, MAGIC.size()) != MAGIC) return nullptr;
+  if (number_at(bytes, MAGIC.size()) != fingerprint || (bytes.size() - head - tail) % 16 != 0) return nullptr;
+  const uint64_t count = (bytes.size() - head - tail) / 16;
+  if (number_at(bytes, bytes.size() - tail) != count) return nullptr;
+  WordCheck check;
+  check.add(fingerprint);
   auto facts = std::make_shared<std::vector<uint64_t>>();
   facts->reserve(std::size_t(count) * 2);
   for (uint64_t i = 0; i < count; ++i) {
     const uint64_t key = number_at(bytes, head + i * 16), depths = number_at(bytes, head + i * 16 + 8);
-    if (depths == 0) continue;
+    check.add(key);
+    check.add(depths);
     facts->push_back(key);
     facts->push_back(depths);
   }
+  check.add(count);
+  if (check.h != number_at(bytes, bytes.size() - 8)) return nullptr;
   return facts;
 }
 

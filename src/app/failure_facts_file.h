@@ -4,8 +4,8 @@
 // again what the lost run proved; without them it finds the same answer, only slower, so a file
 // that is missing, of another problem or damaged is passed over in silence.
 //
-// Binary: "QNLRFCT1", the problem's fingerprint, the number of facts, the facts as (key, depth
-// set) pairs, then a check value over all that; every number 8 bytes, little-endian.
+// Binary: "QNLRFCT2", the problem's fingerprint, the facts as (key, depth set) pairs, their
+// number, then a check value over all the numbers; every number 8 bytes, little-endian.
 
 #include <cstdint>
 #include <filesystem>
