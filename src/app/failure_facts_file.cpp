@@ -25,7 +25,9 @@ struct WordCheck {
 };
 
 void put_number(std::string& out, uint64_t n) {
-  for (int i = 0; i < 8; ++i) out += char(uint8_t(n >> (8 * i)));
+  char bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = char(uint8_t(n >> (8 * i)));
+  out.append(bytes, 8);
 }
 
 uint64_t number_at(std::string_view bytes, std::size_t at) {
@@ -55,6 +57,7 @@ void write_failure_facts(const std::filesystem::path& path, uint64_t fingerprint
     WordCheck check;
     check.add(fingerprint);
     std::string piece(MAGIC);
+    piece.reserve(CHUNK_BYTES + 64);
     put_number(piece, fingerprint);
     uint64_t count = 0;
     bool ok = true;
