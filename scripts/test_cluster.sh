@@ -346,12 +346,12 @@ task_left() { # K: the task is no longer running nor ending
   [[ -n $s && $s != RUNNING && $s != COMPLETING ]]
 }
 
-# Part 1: preempted the way PreemptMode=REQUEUE does it: Slurm sends SIGTERM to every process of
+# part 1: preempted the way PreemptMode=REQUEUE does it: Slurm sends SIGTERM to every process of
 # the task and puts it back in the queue itself.
 wait_for 120 "checkpoint of part 1" checkpointed "$sp" 1
 units1=$(units_done "$(part_file "$sp" 1)")
 scontrol requeue "${job}_1"
-# Part 2: scancel --signal=KILL. Slurm turns it into a cancellation (SIGTERM, then SIGKILL after
+# part 2: scancel --signal=KILL. Slurm turns it into a cancellation (SIGTERM, then SIGKILL after
 # KillWait), so quenlor saves; the task must stay cancelled, and is requeued here.
 wait_for 120 "checkpoint of part 2" checkpointed "$sp" 2
 units2=$(units_done "$(part_file "$sp" 2)")
@@ -360,7 +360,7 @@ wait_for 60 "end of task 2" task_left 2
 state2=$(task_state 2)
 [[ $state2 == CANCELLED ]] || fail "task 2 is $state2 after scancel, not CANCELLED (slurm.sh requeued it?)"
 scontrol requeue "${job}_2"
-# Part 3: the time-limit warning (--signal=B:TERM@120): SIGTERM to the batch shell alone, which
+# part 3: the time-limit warning (--signal=B:TERM@120): SIGTERM to the batch shell alone, which
 # passes it on to quenlor and requeues the task itself. scancel may send it again: it retries
 # for a while when slurmctld answers that the job "can not be altered now", so it runs apart.
 wait_for 120 "checkpoint of part 3" checkpointed "$sp" 3
@@ -371,7 +371,7 @@ units3=$(units_done "$(part_file "$sp" 3)")
   echo $((SECONDS - t)) >"$srun_dir/scancel.seconds"
 ) &
 scancel_pid=$!
-# Part 4: its quenlor killed with SIGKILL (as by the out-of-memory killer): no save, the task
+# part 4: its quenlor killed with SIGKILL (as by the out-of-memory killer): no save, the task
 # fails, and once requeued it goes on from its last checkpoint.
 wait_for 120 "checkpoint of part 4" checkpointed "$sp" 4
 units4=$(units_done "$(part_file "$sp" 4)")
