@@ -133,14 +133,7 @@ std::string to_ki2_line(const Position& start, std::span<const Move> moves) {
 }
 
 std::string write_ki2(const Position& start, std::span<const Move> moves, std::string_view start_time) {
-  std::string s = "#KI2 version=2.0 encoding=Shift_JIS\n";
-  s += "開始日時：" + std::string(start_time) + "\n";
-  Position initial;
-  initial.set_sfen(INITIAL_SFEN);
-  if (start.key() == initial.key())
-    s += "手合割：平手\n";
-  else
-    s += to_bod(start) + "\n";
+  std::string s = "#KI2 version=2.0 encoding=Shift_JIS\n" + record_start_lines(start, start_time);
   constexpr std::size_t MOVES_PER_LINE = 8;
   Position pos = start;
   Move previous = Move::none();

@@ -138,14 +138,7 @@ int columns(std::string_view s) {
 }  // namespace
 
 std::string write_kif(const Position& start, std::span<const Move> moves, std::string_view start_time) {
-  std::string s = "#KIF version=2.0 encoding=Shift_JIS\n";
-  s += "開始日時：" + std::string(start_time) + "\n";
-  Position initial;
-  initial.set_sfen(INITIAL_SFEN);
-  if (start.key() == initial.key())
-    s += "手合割：平手\n";
-  else
-    s += to_bod(start) + "\n";
+  std::string s = "#KIF version=2.0 encoding=Shift_JIS\n" + record_start_lines(start, start_time);
   s += "手数----指手---------消費時間--\n";
   Move previous = Move::none();
   int n = 0;

@@ -173,6 +173,15 @@ struct Setup {
   }
 };
 
+// The lines a written record starts with after its own first line: the start time, then
+// "手合割：平手" for the initial position or else the start's BOD diagram.
+inline std::string record_start_lines(const Position& start, std::string_view start_time) {
+  std::string s = "開始日時：" + std::string(start_time) + "\n";
+  Position initial;
+  initial.set_sfen(INITIAL_SFEN);
+  return s + (start.key() == initial.key() ? std::string("手合割：平手") : to_bod(start)) + "\n";
+}
+
 inline Setup initial_setup() {
   Position pos;
   pos.set_sfen(INITIAL_SFEN);

@@ -57,21 +57,14 @@ bool ExactFailureTable::failed(uint64_t key, int64_t remain, TableCounters& coun
   return false;
 }
 
-void ExactFailureTable::record(uint64_t key, int64_t remain, TableCounters& counters) {
-  if (!buckets_ || !kept(remain)) return;
-  const uint64_t mask = mask_.load(std::memory_order_acquire);
-  Bucket& b = buckets_[key & mask];
+ExactFailureTable::Entry* ExactFailureTable::place_for(Bucket& b, uint64_t key, bool& matched, bool& full) {
   Entry* victim = nullptr;
   int victim_top = 64;
   for (Entry& e : b.entries) {
     const uint64_t depths = e.depths.load(std::memory_order_relaxed);
     if (depths != 0 && (e.check.load(std::memory_order_relaxed) ^ depths) == key) {
-      const uint64_t grown = depths | depth_bit(remain);
-      if (grown == depths) return;
-      e.depths.store(grown, std::memory_order_relaxed);
-      e.check.store(key ^ grown, std::memory_order_relaxed);
-      ++counters.tt_store_updates;
-      return;
+      matched = true;
+      return &e;
     }
     // The victim is an empty entry, else the one whose deepest failure saves the least work.
     const int top = depths == 0 ? -1 : 63 - std::countl_zero(depths);
@@ -80,45 +73,51 @@ void ExactFailureTable::record(uint64_t key, int64_t remain, TableCounters& coun
       victim_top = top;
     }
   }
-  if (victim_top >= 0 && mask < full_mask_) {
+  matched = false;
+  full = victim_top >= 0;
+  return victim;
+}
+
+void ExactFailureTable::record(uint64_t key, int64_t remain, TableCounters& counters) {
+  if (!buckets_ || !kept(remain)) return;
+  const uint64_t mask = mask_.load(std::memory_order_acquire);
+  bool matched = false, full = false;
+  Entry* e = place_for(buckets_[key & mask], key, matched, full);
+  if (matched) {
+    const uint64_t depths = e->depths.load(std::memory_order_relaxed);
+    const uint64_t grown = depths | depth_bit(remain);
+    if (grown == depths) return;
+    e->depths.store(grown, std::memory_order_relaxed);
+    e->check.store(key ^ grown, std::memory_order_relaxed);
+    ++counters.tt_store_updates;
+    return;
+  }
+  if (full && mask < full_mask_) {
     // Full, and the table may still grow: grow instead of evicting.
     grow(mask);
     record(key, remain, counters);
     return;
   }
   ++counters.tt_stores;
-  if (victim_top >= 0) ++counters.tt_evictions;
+  if (full) ++counters.tt_evictions;
   const uint64_t depths = depth_bit(remain);
-  victim->depths.store(depths, std::memory_order_relaxed);
-  victim->check.store(key ^ depths, std::memory_order_relaxed);
+  e->depths.store(depths, std::memory_order_relaxed);
+  e->check.store(key ^ depths, std::memory_order_relaxed);
 }
 
 void ExactFailureTable::take_fact(uint64_t key, uint64_t depths) {
   if (!buckets_ || depths == 0) return;
   const uint64_t mask = mask_.load(std::memory_order_acquire);
-  Bucket& b = buckets_[key & mask];
-  Entry* victim = nullptr;
-  int victim_top = 64;
-  for (Entry& e : b.entries) {
-    const uint64_t held = e.depths.load(std::memory_order_relaxed);
-    if (held != 0 && (e.check.load(std::memory_order_relaxed) ^ held) == key) {
-      e.depths.store(held | depths, std::memory_order_relaxed);
-      e.check.store(key ^ (held | depths), std::memory_order_relaxed);
-      return;
-    }
-    const int top = held == 0 ? -1 : 63 - std::countl_zero(held);
-    if (top < victim_top) {
-      victim = &e;
-      victim_top = top;
-    }
-  }
-  if (victim_top >= 0 && mask < full_mask_) {
+  bool matched = false, full = false;
+  Entry* e = place_for(buckets_[key & mask], key, matched, full);
+  if (matched) depths |= e->depths.load(std::memory_order_relaxed);
+  if (!matched && full && mask < full_mask_) {
     grow(mask);
     take_fact(key, depths);
     return;
   }
-  victim->depths.store(depths, std::memory_order_relaxed);
-  victim->check.store(key ^ depths, std::memory_order_relaxed);
+  e->depths.store(depths, std::memory_order_relaxed);
+  e->check.store(key ^ depths, std::memory_order_relaxed);
 }
 
 void ExactFailureTable::grow(uint64_t mask) {

@@ -78,6 +78,9 @@ class ExactFailureTable {
 
   // Grows the part in use past `mask` (unless another thread already did).
   void grow(uint64_t mask);
+  // The entry of the bucket that holds `key` (`matched`), else the one a store takes: an empty
+  // entry, or the one whose deepest failure saves the least work (`full`: it holds a fact).
+  static Entry* place_for(Bucket& b, uint64_t key, bool& matched, bool& full);
 
   Bucket* buckets_ = nullptr;
   std::atomic<uint64_t> mask_ = 0;  // of the part in use
