@@ -97,14 +97,15 @@ std::vector<MoveText> split_moves(std::string_view line) {
   if (begin < line.size()) pieces.emplace_back(begin, line.size());
 
   std::vector<MoveText> moves;
-  std::optional<std::size_t> open_begin;  // a mark, a number or 同 waiting for the rest
+  constexpr std::size_t NONE = std::string_view::npos;
+  std::size_t open_begin = NONE;  // where a mark, a number or 同 waiting for the rest began
   for (const auto& [b, e] : pieces) {
-    const std::size_t from = open_begin.value_or(b);
+    const std::size_t from = open_begin != NONE ? open_begin : b;
     const std::string_view written = line.substr(from, e - from);
     std::string_view s = written;
     MoveText t{written, {}, std::nullopt, {}};
     if (strip_move_number(s)) {
-      open_begin.reset();  // a number alone: passed over
+      open_begin = NONE;  // a number alone: passed over
       continue;
     }
     s = without_leading_blanks(s);
@@ -116,12 +117,12 @@ std::vector<MoveText> split_moves(std::string_view line) {
       open_begin = from;
       continue;
     }
-    open_begin.reset();
+    open_begin = NONE;
     t.move = s;
     moves.push_back(t);
   }
-  if (open_begin) {
-    std::string_view s = line.substr(*open_begin);
+  if (open_begin != NONE) {
+    std::string_view s = line.substr(open_begin);
     MoveText t{s, {}, std::nullopt, {}};
     strip_move_number(s);
     s = without_leading_blanks(s);
