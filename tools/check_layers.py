@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when a source under src/ includes a header of a higher layer.
+"""Fails when a source under src/ includes a header of a higher layer, or when a unit outside
+platform/ tests which system it is built for or includes a system's own headers.
 
 The layers, lowest first, are the folders of src/ in LAYERS; a unit may include its own
 folder and any folder below it (see src/README.md). Usage: check_layers.py [SRC_DIR]
@@ -8,8 +9,13 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["shogi", "support", "board", "bounds", "walk", "parallel", "search", "app"]
+LAYERS = ["shogi", "platform", "support", "board", "bounds", "walk", "parallel", "search", "app"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+# What only the platform layer may name: the systems' macros and their own headers.
+SYSTEM_TEST = re.compile(r'^\s*#\s*(?:if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|__MINGW\w*|__linux__|__unix__|_MSC_VER)\b',
+                         re.MULTILINE)
+SYSTEM_HEADER = re.compile(r'^\s*#\s*include\s+<(windows\.h|io\.h|unistd\.h|fcntl\.h|signal\.h|csignal|sys/[^>]+)>',
+                           re.MULTILINE)
 
 
 def main() -> int:
@@ -23,7 +29,13 @@ def main() -> int:
         if folder not in rank:
             problems.append(f"{path.relative_to(src)}: not in a layer folder ({', '.join(LAYERS)})")
             continue
-        for header in INCLUDE.findall(path.read_text(encoding="utf-8")):
+        text = path.read_text(encoding="utf-8")
+        if folder != "platform":
+            for macro in SYSTEM_TEST.findall(text):
+                problems.append(f"{path.relative_to(src)}: tests {macro}; what differs between systems belongs in platform/")
+            for header in SYSTEM_HEADER.findall(text):
+                problems.append(f"{path.relative_to(src)}: includes <{header}>, a system's own header; use platform/")
+        for header in INCLUDE.findall(text):
             target = header.split("/")[0]
             if "/" not in header or target not in rank:
                 problems.append(f"{path.relative_to(src)}: includes \"{header}\", which names no layer folder")

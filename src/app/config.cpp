@@ -1,6 +1,6 @@
 #include "app/config.h"
 
-#include <system_error>
+#include "platform/program_dir.h"
 
 namespace quenlor::config {
 
@@ -9,10 +9,9 @@ std::FILE* out_fp = nullptr;
 std::filesystem::path BASE_DIR;
 
 std::filesystem::path executable_dir() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::filesystem::current_path();
-  return exe.parent_path();
+  const std::optional<std::filesystem::path> exe = platform::executable_path();
+  if (!exe) return std::filesystem::current_path();
+  return exe->parent_path();
 }
 
 }  // namespace quenlor::config

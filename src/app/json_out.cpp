@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/check_mode.h"
+#include "platform/paths.h"
 #include "shogi/ki2_notation.h"
 #include "shogi/notation.h"
 #include "support/file_io.h"
@@ -44,7 +45,7 @@ Json counters(const SearchStats& s) {
 
 Json result_document(const Problem& p, const RunOutcome& o) {
   Json doc;
-  doc["problem"] = Json{{"file", p.problem_path.string()}, {"start_sfen", p.start_sfen}, {"target_sfen", p.target_sfen},
+  doc["problem"] = Json{{"file", platform::text_of(p.problem_path)}, {"start_sfen", p.start_sfen}, {"target_sfen", p.target_sfen},
                         {"max_depth", p.max_depth},        {"limit", p.limit},           {"mode", mode_name(p)}};
   doc["interrupted"] = !o.reported;
   Json solutions = Json::array();

@@ -1,11 +1,10 @@
 // Quenlor: proves shogi proof-game problems. The entry and the frame of one run.
 
-#define BACKWARD_HAS_DW 1
-#include <backward.hpp>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/check_mode.h"
 #include "app/config.h"
@@ -18,6 +17,9 @@
 #include "app/main_resume.h"
 #include "app/main_search.h"
 #include "app/main_setup.h"
+#include "platform/arguments.h"
+#include "platform/console_io.h"
+#include "platform/crash_trace.h"
 #include "support/console.h"
 #include "support/errors.h"
 #include "support/termination.h"
@@ -107,10 +109,12 @@ void end_wait() {
   console::read_line(line);
 }
 
-int run(int argc, char** argv) {
+int run(const std::vector<std::string>& args) {
   config::BASE_DIR = config::executable_dir();
   int exit_code = 0;
-  const auto cl = parse_command_line(argc, argv, exit_code);
+  std::vector<const char*> argv{"quenlor"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  const auto cl = parse_command_line(int(argv.size()), argv.data(), exit_code);
   if (!cl) return exit_code;
   // From here a termination signal ends the run where it can end cleanly, with its status.
   termination::install();
@@ -161,6 +165,9 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   // A fatal fault (access violation, abort) prints the call stack on standard error.
-  backward::SignalHandling crash_handler;
-  return quenlor::run(argc, argv);
+  quenlor::platform::install_crash_trace();
+  quenlor::platform::prepare_standard_streams();
+  const int status = quenlor::run(quenlor::platform::utf8_arguments(argc, argv));
+  quenlor::termination::finished();
+  return status;
 }

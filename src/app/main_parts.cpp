@@ -10,6 +10,7 @@
 #include "app/io_utils.h"
 #include "app/log_reporter.h"
 #include "app/saved_problem.h"
+#include "platform/paths.h"
 #include "parallel/search_parts.h"
 #include "shogi/notation.h"
 #include "support/console.h"
@@ -43,7 +44,7 @@ std::string part_name(int64_t k, int64_t n) { return "部分 " + std::to_string(
 struct LoadedPart {
   std::filesystem::path path;
   PartFile file;
-  std::string name() const { return printable_text(path.filename().string()); }
+  std::string name() const { return printable_text(platform::text_of(path.filename())); }
 };
 
 // Every "{stem}_part{K}of{N}.json" beside the problem, by name.
@@ -52,7 +53,7 @@ std::vector<std::filesystem::path> part_files_beside(const std::filesystem::path
   std::error_code ec;
   const std::filesystem::path dir = problem_path.parent_path();
   for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec))
-    if (is_part_file_name(problem_path, it->path().filename().string())) found.push_back(it->path());
+    if (is_part_file_name(problem_path, platform::text_of(it->path().filename()))) found.push_back(it->path());
   std::sort(found.begin(), found.end());
   return found;
 }
@@ -145,7 +146,7 @@ std::vector<std::pair<int64_t, Solution>> part_solutions(const Problem& p, const
 }  // namespace
 
 PartFile read_part_file(const std::filesystem::path& path) {
-  const std::string name = printable_text(path.filename().string());
+  const std::string name = printable_text(platform::text_of(path.filename()));
   std::string text;
   try {
     text = read_file_bytes(path);
@@ -188,7 +189,7 @@ MergedParts merge_part_files(const Problem& p) {
       p.merge_files.empty() ? part_files_beside(p.problem_path) : p.merge_files;
   if (paths.empty())
     refuse({"部分ファイルがありません: " +
-            (p.problem_path.parent_path() / (problem_stem(p.problem_path) + "_part*of*.json")).string()});
+            platform::text_of(p.problem_path.parent_path() / platform::path_of(problem_stem(p.problem_path) + "_part*of*.json"))});
   const std::vector<LoadedPart> parts = load_parts(p, paths);
   const int64_t n = check_split(parts);
 

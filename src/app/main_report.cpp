@@ -11,6 +11,7 @@
 #include "app/io_utils.h"
 #include "app/kif_out.h"
 #include "app/main_parts.h"
+#include "platform/paths.h"
 #include "shogi/ki2_notation.h"
 #include "support/console.h"
 #include "support/termination.h"
@@ -142,7 +143,7 @@ void report_search(const Problem& p, const SearchRun& run) {
     // A finished part hands its solutions and counters to the merge through its part file.
     save_part = [&] {
       const std::filesystem::path path = write_part_file(p, run.result, true, run.elapsed);
-      out("部分ファイルを保存しました：" + printable_text(path.filename().string()), 0, true, true);
+      out("部分ファイルを保存しました：" + printable_text(platform::text_of(path.filename())), 0, true, true);
     };
   }
   write_report(p, run.result, run.elapsed, 0, save_part);

@@ -1,7 +1,6 @@
 #include "app/main_resume.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -15,9 +14,11 @@
 #include "app/part_file.h"
 #include "app/saved_problem.h"
 #include "app/unit_progress_file.h"
+#include "platform/paths.h"
 #include "parallel/work_units.h"
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
+#include "platform/events.h"
 #include "support/console.h"
 #include "support/errors.h"
 #include "support/file_io.h"
@@ -50,7 +51,7 @@ std::string printable_ascii(const std::string& text) {
 }
 
 Json read_resume_json(const std::filesystem::path& path) {
-  const std::string name = printable_text(path.filename().string());
+  const std::string name = printable_text(platform::text_of(path.filename()));
   std::string text;
   try {
     text = read_file_bytes(path);
@@ -167,7 +168,7 @@ ResumePoint resume_offer(const Problem& p) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return point;
   if (p.part && finished_part_file(path)) return point;
-  const std::string name = printable_text(path.filename().string());
+  const std::string name = printable_text(platform::text_of(path.filename()));
   // --resume and --fresh answer beforehand: a batch run has nobody to ask.
   if (!(p.resume ? *p.resume : ask("再開用ファイル「" + name + "」があります。検討を再開しますか？（Y/N）"))) {
     out("最初から検討を行います。", 0, true, true);
@@ -228,7 +229,7 @@ ResumePoint resume_offer(const Problem& p) {
 bool save_offer(const Problem& p, const SearchResult& result, double elapsed) {
   // Without a terminal nobody can answer: a complete search, the one meant to run unattended
   // for hours, keeps its state as on a termination signal.
-  if (p.mode == SearchMode::COMPLETE && !termination::stdin_is_terminal()) termination::take_as(SIGINT);
+  if (p.mode == SearchMode::COMPLETE && !termination::stdin_is_terminal()) termination::take_as(platform::SIGNAL_INTERRUPT);
   if (!termination::received()) {
     try {
       if (!ask("再開用ファイルを出力しますか？（Y/N）")) return false;
@@ -253,7 +254,7 @@ bool save_offer(const Problem& p, const SearchResult& result, double elapsed) {
     std::fprintf(stderr, "%s\n", e.what());
     return true;  // not declined: the last checkpoint, if any, is all that is left
   }
-  out("再開用ファイルを保存しました：" + printable_text(path.filename().string()), 0, true, true);
+  out("再開用ファイルを保存しました：" + printable_text(platform::text_of(path.filename())), 0, true, true);
   return true;
 }
 

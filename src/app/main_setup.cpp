@@ -11,6 +11,8 @@
 #include "app/check_mode.h"
 #include "app/config.h"
 #include "app/io_utils.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "board/board_utils.h"
 #include "parallel/parallel_search.h"
 #include "shogi/notation.h"
@@ -97,14 +99,14 @@ const std::string& required(const Values& values, const std::string& key) {
   return *v;
 }
 
-std::filesystem::path joined(const std::string& name) { return config::BASE_DIR / name; }
+std::filesystem::path joined(const std::string& name) { return config::BASE_DIR / platform::path_of(name); }
 
 void open_output_file(const std::filesystem::path& path) {
-  std::FILE* f = std::fopen(path.c_str(), "ab");
+  std::FILE* f = platform::open_for_append(path);
   if (!f) {
     const int err = errno;
     const std::string why = err == ENOENT ? "フォルダが存在しません" : system_reason(err);
-    throw InputError("出力ファイルを開けません: " + printable_text(path.string()) + "（" + why + "）");
+    throw InputError("出力ファイルを開けません: " + printable_text(platform::text_of(path)) + "（" + why + "）");
   }
   config::out_fp = f;
 }
@@ -173,7 +175,7 @@ void read_settings_and_problem(const CommandLine& cl, Problem& p, std::vector<in
     }
   }
 
-  const std::string path = printable_text(p.problem_path.string());
+  const std::string path = printable_text(platform::text_of(p.problem_path));
   if (p.target_sfen.empty()) throw InputError(path + " に TARGET_SFEN が設定されていません。");
   if (p.max_depth == 0) throw InputError(path + " に MAX_DEPTH が設定されていません。");
   if (p.max_depth < 0) throw InputError(path + " の MAX_DEPTH は 1 以上である必要があります。");
@@ -243,7 +245,7 @@ Problem set_up_run(const CommandLine& cl) {
 
 void write_header(const Problem& p) {
   out("【開始】Quenlor " + std::string(config::VERSION) + ", " + local_time_text(), 0, true, true);
-  out("入力ファイル：" + printable_text(p.problem_path.string()), 1, false, true);
+  out("入力ファイル：" + printable_text(platform::text_of(p.problem_path)), 1, false, true);
   out("開始局面：" + p.start.sfen(), 0, true, true);
   out("指定局面：" + p.target.sfen(), 0, true, true);
   out(header_diagram(p), 1, true, true);

@@ -6,6 +6,7 @@
 #include "app/config.h"
 #include "app/io_utils.h"
 #include "app/unit_progress_file.h"
+#include "platform/paths.h"
 #include "support/errors.h"
 #include "support/text_utils.h"
 
@@ -68,8 +69,8 @@ int64_t count_member(const Json& object, const std::string& path, const char* ke
 }  // namespace
 
 std::filesystem::path part_path_for(const std::filesystem::path& problem_path, int64_t index, int64_t count) {
-  return problem_path.parent_path() /
-         (problem_stem(problem_path) + "_part" + std::to_string(index) + "of" + std::to_string(count) + ".json");
+  return problem_path.parent_path() / platform::path_of(problem_stem(problem_path) + "_part" + std::to_string(index) +
+                                                        "of" + std::to_string(count) + ".json");
 }
 
 bool is_part_file_name(const std::filesystem::path& problem_path, const std::string& name) {

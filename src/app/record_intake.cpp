@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/paths.h"
 #include "support/errors.h"
 #include "support/file_io.h"
 #include "support/text_utils.h"
@@ -11,7 +12,7 @@ namespace quenlor {
 namespace {
 
 std::string lowered_extension(const std::filesystem::path& path) {
-  std::string ext = path.extension().string();
+  std::string ext = platform::text_of(path.extension());
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   return ext;
 }
@@ -28,7 +29,7 @@ bool decodes_as_shift_jis(std::string_view bytes) {
 }  // namespace
 
 std::string decode_record_text(std::string_view bytes, const std::filesystem::path& path) {
-  const std::string name = printable_text(path.string());
+  const std::string name = printable_text(platform::text_of(path));
   const bool bom = bytes.starts_with("\xEF\xBB\xBF");
   // KIFU and KI2U are KIF and KI2 saved as UTF-8; otherwise a record is Shift_JIS unless its bytes say UTF-8.
   if (bom || lowered_extension(path) == ".kifu" || lowered_extension(path) == ".ki2u" || (is_valid_utf8(bytes) && !decodes_as_shift_jis(bytes))) {
@@ -39,7 +40,7 @@ std::string decode_record_text(std::string_view bytes, const std::filesystem::pa
 }
 
 shogi::GameRecord read_record_file(const std::filesystem::path& path) {
-  const std::string name = printable_text(path.string());
+  const std::string name = printable_text(platform::text_of(path));
   std::string bytes;
   try {
     bytes = read_file_bytes(path);
@@ -48,7 +49,7 @@ shogi::GameRecord read_record_file(const std::filesystem::path& path) {
                      "（" + system_reason(e.err) + "）");
   }
   const std::string text = decode_record_text(bytes, path);
-  shogi::RecordResult result = shogi::read_record(text, path.extension().string());
+  shogi::RecordResult result = shogi::read_record(text, platform::text_of(path.extension()));
   if (const auto* refused = std::get_if<shogi::RecordError>(&result)) throw InputError(name + ": " + refused->reason);
   return std::move(std::get<shogi::GameRecord>(result));
 }

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "board/board_utils.h"
-#include "support/popcount_clones.h"
+#include "platform/popcount_dispatch.h"
 
 namespace quenlor {
 

@@ -3,11 +3,11 @@
 // marked for transparent huge pages, so that random probes over tens of megabytes do not
 // spend their time walking page tables. Smaller blocks come from the ordinary heap.
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+
+#include "platform/large_pages.h"
 
 namespace quenlor {
 
@@ -26,13 +26,17 @@ struct HugePageAllocator {
       if (void* p = std::malloc(bytes)) return static_cast<T*>(p);
       throw std::bad_alloc();
     }
-    const std::size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-    void* p = std::aligned_alloc(HUGE_PAGE, rounded);
+    void* p = platform::reserve_table_memory(bytes);
     if (!p) throw std::bad_alloc();
-    madvise(p, rounded, MADV_HUGEPAGE);  // advice only: without huge pages it still works
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, std::size_t) { std::free(p); }
+  void deallocate(T* p, std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < HUGE_PAGE)
+      std::free(p);
+    else
+      platform::release_table_memory(p, bytes);
+  }
 
   template <typename U>
   bool operator==(const HugePageAllocator<U>&) const {

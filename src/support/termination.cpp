@@ -1,10 +1,9 @@
 #include "support/termination.h"
 
-#include <unistd.h>
-
 #include <atomic>
-#include <csignal>
 
+#include "platform/console_io.h"
+#include "platform/events.h"
 #include "support/console.h"
 
 namespace quenlor::termination {
@@ -15,28 +14,17 @@ std::atomic<int> first_signal{0};
 bool told = false;
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free record");
 
-extern "C" void on_termination(int signal) {
+void on_termination(int signal) {
   int none = 0;
   first_signal.compare_exchange_strong(none, signal);
   console::raise_interrupted();
 }
 
-void handle(int signal) {
-  struct sigaction old {};
-  if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = on_termination;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a prompt's blocking read returns
-  sigaction(signal, &action, nullptr);
-}
-
 }  // namespace
 
-void install() {
-  handle(SIGTERM);
-  handle(SIGHUP);
-}
+void install() { platform::install_termination_requests(on_termination); }
+
+void finished() { platform::termination_handled(); }
 
 int received() { return first_signal.load(); }
 
@@ -49,18 +37,18 @@ int exit_status() { return 128 + received(); }
 
 std::string signal_name(int signal) {
   switch (signal) {
-    case SIGTERM:
+    case platform::SIGNAL_TERMINATE:
       return "SIGTERM";
-    case SIGHUP:
+    case platform::SIGNAL_HANGUP:
       return "SIGHUP";
-    case SIGINT:
+    case platform::SIGNAL_INTERRUPT:
       return "SIGINT";
     default:
       return "SIG" + std::to_string(signal);
   }
 }
 
-bool stdin_is_terminal() { return isatty(STDIN_FILENO) == 1; }
+bool stdin_is_terminal() { return platform::stdin_is_terminal(); }
 
 std::string saving_line() {
   told = true;

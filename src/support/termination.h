@@ -1,6 +1,7 @@
 #pragma once
 // The signals that end an unattended run: SIGTERM (a batch system's time limit or preemption,
-// `kill`, a shutdown) and SIGHUP (the terminal or ssh session closed). Neither asks anything:
+// `kill`, a shutdown; Ctrl+Break on Windows) and SIGHUP (the terminal or ssh session closed;
+// on Windows the console window closed, a logoff or a shutdown). Neither asks anything:
 // the search stops as after the interrupt key, its state is saved at once, and the process
 // ends with 128 + the signal's number, as a shell reports a process the signal ended.
 //
@@ -15,6 +16,10 @@ namespace quenlor::termination {
 // Handles SIGTERM and SIGHUP from now on for the rest of the process, except a signal that
 // the process was started with ignored (SIGHUP under nohup stays ignored).
 void install();
+
+// The run has done what the signal asks (saved its state, or found nothing to save): a system
+// that ends the process once told (a closed console window on Windows) may now do so.
+void finished();
 
 // The first signal the run ends on, 0 while there is none.
 int received();

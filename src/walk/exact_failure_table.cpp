@@ -1,10 +1,10 @@
 #include "walk/exact_failure_table.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
+
+#include "platform/large_pages.h"
+#include "platform/machine.h"
 
 namespace quenlor {
 
@@ -22,25 +22,24 @@ constexpr int GROWTH_SHIFT = 2;  // four times larger at a time
 
 ExactFailureTable::ExactFailureTable(int64_t memory_mb) {
   if (memory_mb <= 0) return;
-  const double machine = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
+  const double machine = double(platform::total_memory_bytes());
   const double budget = std::min(double(memory_mb) * 1024 * 1024, machine / 2);
   if (budget < double(sizeof(Bucket))) return;
   const uint64_t buckets = std::bit_floor(uint64_t(budget / double(sizeof(Bucket))));
   bytes_ = buckets * sizeof(Bucket);
-  // Anonymous pages arrive zeroed (every entry empty) and are backed only once touched.
-  void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) {
+  // The memory arrives zeroed (every entry empty) and is backed only once touched.
+  void* p = platform::reserve_table_memory(bytes_);
+  if (!p) {
     bytes_ = 0;
     return;
   }
-  madvise(p, bytes_, MADV_HUGEPAGE);
   buckets_ = static_cast<Bucket*>(p);
   full_mask_ = buckets - 1;
   mask_ = std::min(buckets, FIRST_BUCKETS) - 1;
 }
 
 ExactFailureTable::~ExactFailureTable() {
-  if (buckets_) munmap(buckets_, bytes_);
+  if (buckets_) platform::release_table_memory(buckets_, bytes_);
 }
 
 bool ExactFailureTable::failed(uint64_t key, int64_t remain, TableCounters& counters) const {

@@ -1,0 +1,45 @@
+#pragma once
+// The file operations whose system calls differ: whole reads, a write flushed to the disk, a
+// rename over an existing file in one step, and appending. Errors are POSIX error numbers on
+// both systems (Windows codes are mapped to their nearest ones).
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quenlor::platform {
+
+// The error number of a write refused by the user's disk quota (Windows has no POSIX number for
+// it; the program gives it one of its own).
+bool is_quota_exceeded(int err);
+
+// The whole content of a file into `content`; 0, or the error number, with `while_opening`
+// telling an open that failed from a read that failed.
+int read_whole_file(const std::filesystem::path& path, std::string& content, bool& while_opening);
+
+// A file open for writing from its start, created when missing.
+class WrittenFile {
+ public:
+  WrittenFile() = default;
+  WrittenFile(const WrittenFile&) = delete;
+  WrittenFile& operator=(const WrittenFile&) = delete;
+  ~WrittenFile();
+  int create(const std::filesystem::path& path);  // 0 or the error number
+  int write(std::string_view text);              // all of it; 0 or the error number
+  int flush_to_disk();                           // the data is on the disk when it returns 0
+  int close();                                   // closing can report a late write error
+ private:
+  std::intptr_t handle_ = -1;
+};
+
+// Renames `from` over `to` in one step, the rename itself flushed to the disk where the system
+// allows it. A target held open by another program (an editor, a virus scan) is retried for a
+// few seconds before its error is returned; `from` is then still in place.
+int replace_durably(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Opens a file for appending bytes, created when missing; nullptr with errno set on failure.
+std::FILE* open_for_append(const std::filesystem::path& path);
+
+}  // namespace quenlor::platform
