@@ -79,8 +79,26 @@ bool MatchingBound::blocked_by_fixed(const shogi::Position& pos) const {
   return bool((target_.pieces() ^ pos.pieces()) & fixed_) || bool(fixed_ & pos.pieces() & ~in_place_squares(pos, target_));
 }
 
-QUENLOR_POPCOUNT_CLONES void MatchingBound::share(const shogi::Position& pos, Color side, PieceKind kind,
-                                                  KindShare& out, SourceMatching& matching) const {
+void MatchingBound::share(const shogi::Position& pos, Color side, PieceKind kind, KindShare& out,
+                          SourceMatching& matching) const {
+  if (platform::HAS_POPCNT_VARIANT && platform::PROCESSOR_HAS_POPCNT)
+    share_with_popcnt(pos, side, kind, out, matching);
+  else
+    share_without_popcnt(pos, side, kind, out, matching);
+}
+
+QUENLOR_WITH_POPCNT void MatchingBound::share_with_popcnt(const shogi::Position& pos, Color side, PieceKind kind,
+                                                          KindShare& out, SourceMatching& matching) const {
+  share_body(pos, side, kind, out, matching);
+}
+
+void MatchingBound::share_without_popcnt(const shogi::Position& pos, Color side, PieceKind kind, KindShare& out,
+                                         SourceMatching& matching) const {
+  share_body(pos, side, kind, out, matching);
+}
+
+QUENLOR_ALWAYS_INLINE inline void MatchingBound::share_body(const shogi::Position& pos, Color side, PieceKind kind,
+                                                            KindShare& out, SourceMatching& matching) const {
   const Color other = shogi::opposite(side);
   const int k = kind;
   const Bitboard in_place = in_place_of_kind(pos, target_, side, kind);

@@ -104,6 +104,14 @@ class MatchingBound {
   static Need combine(ShareOf share_of);
 
  private:
+  // share() compiled with and without the processor's POPCNT instruction (platform/popcount_dispatch.h).
+  void share_with_popcnt(const shogi::Position& pos, shogi::Color side, shogi::PieceKind kind, KindShare& out,
+                         SourceMatching& matching) const;
+  void share_without_popcnt(const shogi::Position& pos, shogi::Color side, shogi::PieceKind kind, KindShare& out,
+                            SourceMatching& matching) const;
+  void share_body(const shogi::Position& pos, shogi::Color side, shogi::PieceKind kind, KindShare& out,
+                  SourceMatching& matching) const;
+
   const shogi::Position& target_;
   const ReachTables& reach_;
   shogi::Bitboard fixed_;

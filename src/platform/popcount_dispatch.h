@@ -1,21 +1,31 @@
 #pragma once
 // Bit counts in the complete search's hottest functions. Built for any x86-64, a count is a call
-// into the compiler's library; these functions are compiled twice, once with the processor's
-// POPCNT instruction, and the loader picks that one where the processor has it. A build for a
-// processor that always has it (-mpopcnt, -march=native) needs no clones, and neither do the
-// sanitizer builds: the loader runs the picking function before a sanitizer's runtime is up,
-// and ThreadSanitizer's instrumentation of it crashes the program at its start.
+// into the compiler's library; such a function is compiled twice, once with the processor's
+// POPCNT instruction, and a flag read once at the start picks that one where the processor has
+// it. (Linux's loader could pick through an ifunc, but Windows has none: one way serves both.)
+// A build for a processor that always has it (-mpopcnt, -march=native) needs no second copy.
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define QUENLOR_SANITIZED_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-#define QUENLOR_SANITIZED_BUILD 1
-#endif
-#endif
+namespace quenlor::platform {
 
-#if defined(__x86_64__) && !defined(__POPCNT__) && !defined(QUENLOR_SANITIZED_BUILD)
-#define QUENLOR_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#if defined(__x86_64__) && !defined(__POPCNT__)
+constexpr bool HAS_POPCNT_VARIANT = true;
+#define QUENLOR_WITH_POPCNT __attribute__((target("popcnt")))
 #else
-#define QUENLOR_POPCOUNT_CLONES
+constexpr bool HAS_POPCNT_VARIANT = false;
+#define QUENLOR_WITH_POPCNT
 #endif
+// The body shared by both copies is compiled into each, with its caller's instructions.
+#define QUENLOR_ALWAYS_INLINE __attribute__((always_inline))
+
+#if defined(__x86_64__) && !defined(__POPCNT__)
+inline bool detect_popcnt() {
+  __builtin_cpu_init();  // static initialisers may run before the compiler's own
+  return __builtin_cpu_supports("popcnt") != 0;
+}
+// Read on every call: a plain load, set once before main.
+inline const bool PROCESSOR_HAS_POPCNT = detect_popcnt();
+#else
+inline constexpr bool PROCESSOR_HAS_POPCNT = true;
+#endif
+
+}  // namespace quenlor::platform
