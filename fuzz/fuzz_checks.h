@@ -31,7 +31,7 @@ inline void require(bool holds, const char* property, std::string_view detail = 
 inline bool is_showable(std::string_view text, bool lines = false) {
   if (!is_valid_utf8(text)) return false;
   bool ok = true;
-  for_each_code_point(text, [&](UChar32 c) {
+  for_each_code_point(text, [&](char32_t c) {
     if ((c < 0x20 && !(lines && c == '\n')) || (c >= 0x7F && c <= 0x9F)) ok = false;
   });
   return ok;

@@ -19,13 +19,14 @@ using quenlor::fuzz::require;
 
 // The Shift_JIS bytes of UTF-8 text, character by character: ASCII as it stands, half-width
 // katakana in one byte, anything else through the system's Shift_JIS encoder. Empty when a
-// character has no Shift_JIS form.
-std::string encode_shift_jis(const std::string& text) {
+// character has no Shift_JIS form. The program's own tables are what is on trial, so the
+// system's converter is the judge.
+std::string system_shift_jis(const std::string& text) {
   static const iconv_t cd = iconv_open("SHIFT_JIS", "UTF-8");
   std::string bytes;
   bool ok = true;
   std::size_t at = 0;
-  for_each_code_point(text, [&](UChar32 c) {
+  for_each_code_point(text, [&](char32_t c) {
     const std::size_t length = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
     std::string character = text.substr(at, length);
     at += length;
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   require(is_valid_utf8(text), "decoded text is UTF-8", text);
   // Each accepted byte sequence stands for one character, and that character for it alone.
-  require(encode_shift_jis(text) == bytes, "decoding keeps every character", text);
+  require(system_shift_jis(text) == bytes, "decoding keeps every character", text);
 
   const std::vector<std::string> lines = split_lines(text);
   for (const std::string& line : lines)

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ libtsan2 cmake ninja-build
   libgtest-dev libgmock-dev libbenchmark-dev
-  libboost-program-options-dev libicu-dev libbackward-cpp-dev libdw-dev nlohmann-json3-dev
+  libicu-dev libbackward-cpp-dev libdw-dev nlohmann-json3-dev
   python3 python3-pytest python3-pexpect
   clang libclang-rt-dev
   parallel

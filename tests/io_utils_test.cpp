@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "app/config.h"
 #include "app/io_utils.h"
+#include "app/kif_out.h"
 #include "shogi_test_util.h"
 #include "support/errors.h"
 #include "support/text_utils.h"
@@ -16,13 +20,21 @@ namespace {
 using shogi::testing::INITIAL;
 using shogi::testing::position;
 
+// Fullwidth, wide and ambiguous characters take two columns; narrow, halfwidth and neutral one.
 TEST(DisplayWidthTest, CountsWideAndAmbiguousAsTwo) {
   const struct {
     const char* text;
     int width;
   } cases[] = {
-      {"", 0}, {"角", 2}, {"あ", 2}, {"・", 2}, {"１", 2}, {"：", 2}, {"　", 2},
-      {"a", 1}, {"|", 1}, {"+", 1}, {"-", 1}, {"ｱ", 1}, {"| ・v飛", 7}, {"○", 2},
+      {"", 0},
+      {"１", 2}, {"：", 2}, {"　", 2}, {"Ａ", 2},                          // fullwidth
+      {"角", 2}, {"あ", 2}, {"・", 2}, {"ア", 2}, {"\U0001F600", 2},        // wide
+      {"○", 2}, {"α", 2}, {"é", 2}, {"\U000F0000", 2},                   // ambiguous
+      {"\xFF", 2},                                                        // read as U+FFFD, ambiguous
+      {"a", 1}, {"|", 1}, {"+", 1}, {"-", 1},                             // narrow
+      {"ｱ", 1}, {"ﾟ", 1},                                                 // halfwidth
+      {"À", 1}, {"Ā", 1}, {"\u0E01", 1}, {"\u200B", 1},                   // neutral
+      {"| ・v飛", 7},
   };
   for (const auto& c : cases) EXPECT_EQ(get_width_count(c.text), c.width) << c.text;
 }
@@ -130,20 +142,49 @@ TEST(NumberFormatTest, ThousandsSeparators) {
   EXPECT_EQ(with_thousands_separators(1234567), "1,234,567");
 }
 
+// What the problem and record files hold, both ways: each accepted code reads as its character
+// and the KIF writer writes that character back as the same bytes. Where code page 932 reads a
+// code otherwise than JIS X 0208, the JIS reading (glibc's) holds; the code page's own rows
+// are refused.
 TEST(ShiftJisTest, DecodesStrictlyAndRejectsExtensions) {
-  EXPECT_EQ(decode_shift_jis("a\\b~c", "f"), "a\\b~c");
-  EXPECT_EQ(decode_shift_jis("\x82\xa0\x8a\x70\x81\x40", "f"), "あ角　");
-  EXPECT_EQ(decode_shift_jis("\xb1\xdf", "f"), "ｱﾟ");
   const struct {
     const char* bytes;
+    const char* text;  // nullptr: refused
     const char* what;
-  } bad[] = {
-      {"x\n\x87\x40", "NEC circled digit"},  {"\xed\x40", "NEC-selected IBM extension"},
-      {"\xfa\x40", "IBM extension"},         {"\x82", "lead byte at the end"},
-      {"\x80", "0x80"},                      {"\xa0", "0xA0"},
-      {"\x82\x20", "bad trail byte"},        {"\xf0\x40", "user-defined area"},
+  } cases[] = {
+      {"a\\b~c", "a\\b~c", "ASCII as it stands, 0x5C and 0x7E included"},
+      {"\x82\xa0\x8a\x70\x81\x40", "あ角　", "hiragana, kanji, the ideographic space"},
+      {"\xb1\xdf", "ｱﾟ", "half-width katakana"},
+      {"\x8e\xe8\x8d\x87\x8a\x84\x81\x46\x95\xbd\x8e\xe8", "手合割：平手", "a KIF header line"},
+      {"\x81\xa3\x82\x56\x98\x5a\x95\xe0\x81\xa2\x93\xaf\x81\x40\x8a\x70", "▲７六歩△同　角", "KI2 moves"},
+      {"# \x96\xe2\x91\xe8\r\n", "# 問題\r\n", "a comment line"},
+      {"\x81\x5f", "＼", "fullwidth reverse solidus"},
+      {"\x81\x60", "\u301C", "wave dash (code page 932: U+FF5E)"},
+      {"\x81\x61", "\u2016", "double vertical line (code page 932: U+2225)"},
+      {"\x81\x7c", "\u2212", "minus sign (code page 932: U+FF0D)"},
+      {"\x81\x91", "\u00A2", "cent sign (code page 932: U+FFE0)"},
+      {"\x81\x92", "\u00A3", "pound sign (code page 932: U+FFE1)"},
+      {"\x81\xca", "\u00AC", "not sign (code page 932: U+FFE2)"},
+      {"x\n\x87\x40", nullptr, "NEC circled digit"},
+      {"\xed\x40", nullptr, "NEC-selected IBM extension"},
+      {"\xfa\x40", nullptr, "IBM extension"},
+      {"\xf0\x40", nullptr, "user-defined area"},
+      {"\x85\x40", nullptr, "an empty row"},
+      {"\x82", nullptr, "lead byte at the end"},
+      {"\x80", nullptr, "0x80"},
+      {"\xa0", nullptr, "0xA0"},
+      {"\xfd", nullptr, "0xFD"},
+      {"\x82\x20", nullptr, "bad trail byte"},
+      {"\x81\x7f", nullptr, "0x7F as a trail"},
   };
-  for (const auto& c : bad) EXPECT_THROW(decode_shift_jis(c.bytes, "f"), InputError) << c.what;
+  for (const auto& c : cases) {
+    if (!c.text) {
+      EXPECT_THROW(decode_shift_jis(c.bytes, "f"), InputError) << c.what;
+      continue;
+    }
+    EXPECT_EQ(decode_shift_jis(c.bytes, "f"), c.text) << c.what;
+    EXPECT_EQ(encode_shift_jis(c.text), c.bytes) << c.what;
+  }
   try {
     decode_shift_jis("ok\r\nok\r\x87\x40", "p.txt");
     FAIL();
@@ -174,6 +215,35 @@ TEST(ShiftJisTest, HintsAtUtf8OnlyWhenTheFailingLineIsUtf8) {
       EXPECT_EQ(e.what(), c.hinted ? expected + hint : expected) << c.bytes;
     }
   }
+}
+
+// The writer's side alone: what glibc's converter folds onto another character's code or drops,
+// and what it refuses. A record file is written with CR LF.
+TEST(ShiftJisTest, WritesRecordsAsGlibcDoes) {
+  const struct {
+    const char* text;
+    const char* bytes;  // nullptr: refused
+    const char* what;
+  } cases[] = {
+      {"\u00A5\u203E", "\x5c\x7e", "JIS-Roman's yen sign and overline"},
+      {"\uFFE0\uFFE1\uFFE2", "\x81\x91\x81\x92\x81\xca", "fullwidth cent, pound and not signs"},
+      {"a\U000E0041b", "ab", "a tag character, dropped"},
+      {"①", nullptr, "NEC circled digit"},
+      {"\u2225", nullptr, "code page 932's parallel to"},
+      {"\U0001F600", nullptr, "no Shift_JIS form"},
+      {"\xe8\xa7", nullptr, "ill-formed UTF-8"},
+      {"\xed\xa0\x80", nullptr, "a surrogate"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> bytes = encode_shift_jis(c.text);
+    if (c.bytes) {
+      EXPECT_EQ(bytes, std::optional<std::string>(c.bytes)) << c.what;
+    } else {
+      EXPECT_EQ(bytes, std::nullopt) << c.what;
+    }
+  }
+  EXPECT_EQ(shift_jis_with_crlf("角\n歩\n"), "\x8a\x70\r\n\x95\xe0\r\n");
+  EXPECT_THROW(shift_jis_with_crlf("①\n"), std::runtime_error);
 }
 
 TEST(TextTest, LinesTrimAndIntegers) {

@@ -1,7 +1,5 @@
 #include "app/io_utils.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -14,11 +12,14 @@
 
 #include "app/config.h"
 #include "app/unit_progress_file.h"
+#include "platform/local_time.h"
+#include "platform/paths.h"
 #include "shogi/notation.h"
 #include "support/errors.h"
 #include "support/file_io.h"
 #include "support/system_info.h"
 #include "support/text_utils.h"
+#include "support/unicode_properties.h"
 
 namespace quenlor {
 
@@ -29,12 +30,12 @@ std::string read_whole_file(const std::filesystem::path& path) {
     return read_file_bytes(path);
   } catch (const FileError& e) {
     throw InputError(std::string(e.opening ? "ファイルを開けません: " : "ファイルを読めません: ") +
-                     printable_text(path.string()) + "（" + system_reason(e.err) + "）");
+                     printable_text(platform::text_of(path)) + "（" + system_reason(e.err) + "）");
   }
 }
 
 std::vector<std::string> decoded_lines(const std::filesystem::path& path) {
-  return split_lines(decode_shift_jis(read_whole_file(path), printable_text(path.string())));
+  return split_lines(decode_shift_jis(read_whole_file(path), printable_text(platform::text_of(path))));
 }
 
 }  // namespace
@@ -78,14 +79,14 @@ std::vector<std::string> read_debug_sol_lines(const std::vector<std::string>& li
 
 std::string problem_stem(const std::filesystem::path& problem_path) {
   // The extension is the last "." and what follows, unless only dots stand before it.
-  const std::string name = problem_path.filename().string();
+  const std::string name = platform::text_of(problem_path.filename());
   std::size_t dot = name.rfind('.');
   if (dot != std::string::npos && name.find_first_not_of('.') >= dot) dot = std::string::npos;
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 std::filesystem::path resume_path_for(const std::filesystem::path& problem_path) {
-  return problem_path.parent_path() / (problem_stem(problem_path) + "_resume.json");
+  return problem_path.parent_path() / platform::path_of(problem_stem(problem_path) + "_resume.json");
 }
 
 nlohmann::ordered_json problem_members(const std::string& start_sfen, const std::string& target_sfen, int64_t max_depth,
@@ -151,8 +152,7 @@ void out_file(std::string_view msg) {
 
 std::string local_time_text() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::local_time(now);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
@@ -187,9 +187,9 @@ void print_solution_kif(const shogi::Position& start_board, std::span<const shog
 
 int get_width_count(std::string_view text) {
   int width = 0;
-  for_each_code_point(text, [&](UChar32 c) {
-    const int eaw = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
-    width += eaw == U_EA_FULLWIDTH || eaw == U_EA_WIDE || eaw == U_EA_AMBIGUOUS ? 2 : 1;
+  for_each_code_point(text, [&](char32_t c) {
+    const EastAsianWidth w = east_asian_width(c);
+    width += w == EastAsianWidth::fullwidth || w == EastAsianWidth::wide || w == EastAsianWidth::ambiguous ? 2 : 1;
   });
   return width;
 }

@@ -1,11 +1,11 @@
 #include "app/kif_out.h"
 
-#include <iconv.h>
-
-#include <memory>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "app/io_utils.h"
+#include "platform/paths.h"
 #include "shogi/ki2_notation.h"
 #include "shogi/record.h"
 #include "support/file_io.h"
@@ -14,10 +14,6 @@
 namespace quenlor {
 
 namespace {
-
-struct IconvCloser {
-  void operator()(iconv_t cd) const { iconv_close(cd); }
-};
 
 // KIF's start time is written with slashes: 2026/12/16 14:00:00.
 std::string kif_time_text() {
@@ -36,22 +32,14 @@ std::string shift_jis_with_crlf(std::string_view utf8) {
     if (c == '\n') crlf += '\r';
     crlf += c;
   }
-  iconv_t raw = iconv_open("SHIFT_JIS", "UTF-8");
-  if (raw == iconv_t(-1)) throw std::runtime_error("Shift_JIS の変換器を開けません");
-  const std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser> cd(raw);
-  std::string out(crlf.size() * 2 + 16, '\0');
-  char* in_ptr = crlf.data();
-  char* out_ptr = out.data();
-  std::size_t in_left = crlf.size(), out_left = out.size();
-  if (iconv(cd.get(), &in_ptr, &in_left, &out_ptr, &out_left) == std::size_t(-1))
-    throw std::runtime_error("Shift_JIS で書けない文字があります");
-  out.resize(out.size() - out_left);
-  return out;
+  std::optional<std::string> bytes = encode_shift_jis(crlf);
+  if (!bytes) throw std::runtime_error("Shift_JIS で書けない文字があります");
+  return std::move(*bytes);
 }
 
 std::filesystem::path record_file_path(const std::filesystem::path& dir, const std::filesystem::path& problem_path,
                                        std::size_t n, std::string_view extension) {
-  return dir / (problem_stem(problem_path) + "_" + std::to_string(n) + std::string(extension));
+  return dir / platform::path_of(problem_stem(problem_path) + "_" + std::to_string(n) + std::string(extension));
 }
 
 namespace {
@@ -64,7 +52,7 @@ void write_record_files(const Problem& p, const std::filesystem::path& dir, cons
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
-    out(format + "ファイルの出力先フォルダを作れません: " + printable_text(dir.string()) + "（" +
+    out(format + "ファイルの出力先フォルダを作れません: " + printable_text(platform::text_of(dir)) + "（" +
             system_reason(ec.value()) + "）",
         0, true, true);
     return;
@@ -80,7 +68,7 @@ void write_record_files(const Problem& p, const std::filesystem::path& dir, cons
       out(printable_text(e.what()), 0, true, true);
     }
   }
-  out(format + "ファイルを" + std::to_string(written) + "個出力しました：" + printable_text(dir.string()), 1, true, true);
+  out(format + "ファイルを" + std::to_string(written) + "個出力しました：" + printable_text(platform::text_of(dir)), 1, true, true);
 }
 
 }  // namespace

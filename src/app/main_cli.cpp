@@ -1,20 +1,18 @@
 #include "app/main_cli.h"
 
-#include <boost/program_options.hpp>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/check_options.h"
+#include "app/command_line_parser.h"
 #include "parallel/parallel_search.h"
 #include "support/errors.h"
 #include "support/text_utils.h"
 #include "walk/checkpoint.h"
 
 namespace quenlor {
-
-namespace po = boost::program_options;
 
 namespace {
 
@@ -46,81 +44,48 @@ constexpr const char* HELP =
     "  --fresh               再開用ファイルがあっても尋ねずに最初から探索する\n"
     "  --checkpoint SECONDS  探索の状態を SECONDS 秒ごとに再開用ファイルに書く（0 で書かない）\n";
 
-po::options_description option_set() {
-  po::options_description options;
-  // clang-format off
-  options.add_options()
-      ("help,h", "help")
-      ("input,i", po::value<std::string>(), "input")
-      ("output,o", po::value<std::string>(), "output")
-      ("wait", "wait")
-      ("nowait", "nowait")
-      ("complete", "complete")
-      ("threads", po::value<std::string>(), "threads")
-      ("part", po::value<std::string>(), "part")
-      ("merge", po::value<std::vector<std::string>>()->multitoken()->zero_tokens(), "merge")
-      ("check", po::value<std::string>(), "check")
-      ("check-line", po::value<std::string>(), "check-line")
-      ("limit", po::value<std::string>(), "limit")
-      ("kif-out", po::value<std::string>(), "kif-out")
-      ("ki2-out", po::value<std::string>(), "ki2-out")
-      ("json", po::value<std::string>(), "json")
-      ("resume", "resume")
-      ("fresh", "fresh")
-      ("checkpoint", po::value<std::string>(), "checkpoint");
-  // clang-format on
-  return options;
-}
+// A new option can make an abbreviation that worked ambiguous ("--c" already is).
+constexpr command_line::OptionShape OPTIONS[] = {
+    {"help", 'h', command_line::Values::none},
+    {"input", 'i', command_line::Values::one},
+    {"output", 'o', command_line::Values::one},
+    {"wait", '\0', command_line::Values::none},
+    {"nowait", '\0', command_line::Values::none},
+    {"complete", '\0', command_line::Values::none},
+    {"threads", '\0', command_line::Values::one},
+    {"part", '\0', command_line::Values::one},
+    {"merge", '\0', command_line::Values::any},
+    {"check", '\0', command_line::Values::one},
+    {"check-line", '\0', command_line::Values::one},
+    {"limit", '\0', command_line::Values::one},
+    {"kif-out", '\0', command_line::Values::one},
+    {"ki2-out", '\0', command_line::Values::one},
+    {"json", '\0', command_line::Values::one},
+    {"resume", '\0', command_line::Values::none},
+    {"fresh", '\0', command_line::Values::none},
+    {"checkpoint", '\0', command_line::Values::one},
+};
 
-std::string error_text(const po::error& e) {
-  if (const auto* u = dynamic_cast<const po::unknown_option*>(&e))
-    return "不明なオプションです: " + printable_text(u->get_option_name());
-  if (const auto* a = dynamic_cast<const po::ambiguous_option*>(&e))
-    return "オプションが曖昧です: " + printable_text(a->get_option_name());
-  if (const auto* s = dynamic_cast<const po::invalid_command_line_syntax*>(&e)) {
-    const std::string name = printable_text(s->get_option_name());
-    if (s->kind() == po::invalid_syntax::missing_parameter) return "オプションに値がありません: " + name;
-    if (s->kind() == po::invalid_syntax::extra_parameter) return "このオプションは値をとりません: " + name;
-    return "オプションの書き方が正しくありません: " + name;
-  }
-  return "コマンドラインを解釈できません: " + printable_text(e.what());
-}
-
-// The parser refuses "--output=" (an empty value after the "=") as a syntax error, yet takes
-// "--output ''". Spelling the first as the second lets an empty value mean "not given" in every
-// form. Options without a value keep their "=" and so their error; "--" ends the options.
-std::vector<std::string> with_empty_values_apart(int argc, const char* const* argv,
-                                                 const po::options_description& options) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--") {
-      args.insert(args.end(), argv + i, argv + argc);
+std::string error_text(const command_line::Error& e) {
+  const std::string name = printable_text(e.option);
+  switch (e.kind) {
+    case command_line::ErrorKind::unknown_option:
+      return "不明なオプションです: " + name;
+    case command_line::ErrorKind::ambiguous_option:
+      return "オプションが曖昧です: " + name;
+    case command_line::ErrorKind::missing_value:
+      return "オプションに値がありません: " + name;
+    case command_line::ErrorKind::unwanted_value:
+      return "このオプションは値をとりません: " + name;
+    case command_line::ErrorKind::malformed:
       break;
-    }
-    if (arg.size() > 3 && arg.starts_with("--") && arg.back() == '=') {
-      const std::string name = arg.substr(2, arg.size() - 3);
-      const po::option_description* option = nullptr;
-      try {
-        option = options.find_nothrow(name, true);
-      } catch (const po::error&) {
-        // An ambiguous prefix: left for the parser to report.
-      }
-      if (option && option->semantic()->max_tokens() > 0) {
-        args.push_back("--" + name);
-        args.emplace_back();
-        continue;
-      }
-    }
-    args.push_back(arg);
   }
-  return args;
+  return "オプションの書き方が正しくありません: " + name;
 }
 
 // An option's integer from 0 to max into `out`; what is wrong with it, or "" when nothing is.
-std::string read_bounded_integer(const std::vector<std::string>& tokens, const std::string& option, int64_t max,
+std::string read_bounded_integer(const std::string& value, const std::string& option, int64_t max,
                                  std::optional<int64_t>& out) {
-  const std::string value = tokens.empty() ? "" : tokens.front();
   try {
     out = parse_integer(value, option);
   } catch (const InputError& e) {
@@ -131,76 +96,60 @@ std::string read_bounded_integer(const std::vector<std::string>& tokens, const s
   return "";
 }
 
+std::optional<CommandLine> refused(const std::string& problem, int& exit_code) {
+  std::fprintf(stderr, "%s\nquenlor: エラー: %s\n", USAGE, problem.c_str());
+  exit_code = 2;
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<CommandLine> parse_command_line(int argc, const char* const* argv, int& exit_code) {
-  po::parsed_options parsed(nullptr);
-  try {
-    const po::options_description options = option_set();
-    parsed = po::command_line_parser(with_empty_values_apart(argc, argv, options))
-                 .options(options)
-                 .style(po::command_line_style::default_style)
-                 .run();
-  } catch (const po::error& e) {
-    std::fprintf(stderr, "%s\nquenlor: エラー: %s\n", USAGE, error_text(e).c_str());
-    exit_code = 2;
-    return std::nullopt;
-  }
+std::optional<CommandLine> parse_command_line(std::span<const std::string> args, int& exit_code) {
+  const command_line::Parsed parsed = command_line::parse(args, OPTIONS);
+  if (parsed.error) return refused(error_text(*parsed.error), exit_code);
   // Options are taken in order, so a repeated option's last value wins.
   CommandLine cl;
-  for (const po::option& o : parsed.options) {
-    if (o.position_key != -1 || o.unregistered) {
-      const std::string arg = o.original_tokens.empty() ? "" : o.original_tokens.front();
-      std::fprintf(stderr, "%s\nquenlor: エラー: オプションではない引数は指定できません: %s\n", USAGE,
-                   printable_text(arg).c_str());
-      exit_code = 2;
-      return std::nullopt;
-    }
-    if (o.string_key == "help") {
+  for (const command_line::Occurrence& o : parsed.occurrences) {
+    if (o.option.empty())
+      return refused("オプションではない引数は指定できません: " + printable_text(o.argument), exit_code);
+    if (o.option == "help") {
       std::printf("%s\n%s", USAGE, HELP);
       exit_code = 0;
       return std::nullopt;
     }
-    if (o.string_key == "input") cl.input = o.value.empty() ? "" : o.value.front();
-    if (o.string_key == "output") cl.output = o.value.empty() ? "" : o.value.front();
-    if (o.string_key == "nowait") cl.nowait = true;
-    if (o.string_key == "complete") cl.complete = true;
-    if (o.string_key == "part") cl.part = o.value.empty() ? "" : o.value.front();
-    if (std::string problem; take_check_option(o.string_key, o.value.empty() ? "" : o.value.front(), cl, problem)) {
+    const std::string key(o.option);
+    const std::string value = o.values.empty() ? "" : o.values.front();
+    if (key == "input") cl.input = value;
+    if (key == "output") cl.output = value;
+    if (key == "nowait") cl.nowait = true;
+    if (key == "complete") cl.complete = true;
+    if (key == "part") cl.part = value;
+    if (std::string problem; take_check_option(key, value, cl, problem)) {
       if (problem.empty()) continue;
-      std::fprintf(stderr, "%s\nquenlor: エラー: %s\n", USAGE, problem.c_str());
-      exit_code = 2;
-      return std::nullopt;
+      return refused(problem, exit_code);
     }
-    if (o.string_key == "merge") {
+    if (key == "merge") {
       cl.merge = true;
-      cl.merge_files.insert(cl.merge_files.end(), o.value.begin(), o.value.end());
+      cl.merge_files.insert(cl.merge_files.end(), o.values.begin(), o.values.end());
     }
-    if (o.string_key == "resume" || o.string_key == "fresh") {
-      const bool resume = o.string_key == "resume";
-      if (cl.resume && *cl.resume != resume) {
-        std::fprintf(stderr, "%s\nquenlor: エラー: --resume と --fresh は同時に指定できません\n", USAGE);
-        exit_code = 2;
-        return std::nullopt;
-      }
+    if (key == "resume" || key == "fresh") {
+      const bool resume = key == "resume";
+      if (cl.resume && *cl.resume != resume) return refused("--resume と --fresh は同時に指定できません", exit_code);
       cl.resume = resume;
     }
     std::string problem;
-    if (o.string_key == "checkpoint")
-      problem = read_bounded_integer(o.value, "--checkpoint", MAX_CHECKPOINT_SECONDS, cl.checkpoint_seconds);
-    if (o.string_key == "threads") problem = read_bounded_integer(o.value, "--threads", MAX_THREADS, cl.threads);
-    if (!problem.empty()) {
-      std::fprintf(stderr, "%s\nquenlor: エラー: %s\n", USAGE, problem.c_str());
-      exit_code = 2;
-      return std::nullopt;
-    }
+    if (key == "checkpoint")
+      problem = read_bounded_integer(value, "--checkpoint", MAX_CHECKPOINT_SECONDS, cl.checkpoint_seconds);
+    if (key == "threads") problem = read_bounded_integer(value, "--threads", MAX_THREADS, cl.threads);
+    if (!problem.empty()) return refused(problem, exit_code);
   }
-  if (const std::string problem = check_option_conflict(cl); !problem.empty()) {
-    std::fprintf(stderr, "%s\nquenlor: エラー: %s\n", USAGE, problem.c_str());
-    exit_code = 2;
-    return std::nullopt;
-  }
+  if (const std::string problem = check_option_conflict(cl); !problem.empty()) return refused(problem, exit_code);
   return cl;
+}
+
+std::optional<CommandLine> parse_command_line(int argc, const char* const* argv, int& exit_code) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  return parse_command_line(args, exit_code);
 }
 
 }  // namespace quenlor

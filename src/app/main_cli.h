@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,12 @@ struct CommandLine {
   std::optional<int64_t> checkpoint_seconds;  // --checkpoint SECONDS
 };
 
-// Parses argv. On help or an error prints what it must and returns no value with `exit_code`
-// set: 0 after the help, 2 after an error (usage and a one-line error on standard error).
+// Parses the arguments (UTF-8, without the program's name). On help or an error prints what it
+// must and returns no value with `exit_code` set: 0 after the help, 2 after an error (usage and a
+// one-line error on standard error).
+std::optional<CommandLine> parse_command_line(std::span<const std::string> args, int& exit_code);
+
+// The same for main's argv, the program's name first.
 std::optional<CommandLine> parse_command_line(int argc, const char* const* argv, int& exit_code);
 
 }  // namespace quenlor

@@ -1,25 +1,16 @@
 #include "support/text_utils.h"
 
-#include <iconv.h>
-#include <unicode/uchar.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <memory>
 
+#include "shogi/utf8.h"
 #include "support/errors.h"
+#include "support/shift_jis_tables.h"
+#include "support/unicode_properties.h"
 
 namespace quenlor {
 
 namespace {
-
-void append_utf8(std::string& out, UChar32 c) {
-  uint8_t buf[4];
-  int32_t n = 0;
-  U8_APPEND_UNSAFE(buf, n, c);
-  out.append(reinterpret_cast<const char*>(buf), std::size_t(n));
-}
 
 bool is_lead_byte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool is_trail_byte(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
@@ -27,17 +18,9 @@ bool is_trail_byte(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 // IBM extensions (0xED, 0xEE) and IBM extensions (0xFA-0xFC); user-defined 0xF0-0xF9 as well.
 bool is_extension(uint8_t lead) { return lead == 0x87 || lead >= 0xED; }
 
-struct IconvCloser {
-  void operator()(iconv_t cd) const { iconv_close(cd); }
-};
-
 }  // namespace
 
 std::string decode_shift_jis(std::string_view bytes, const std::string& source) {
-  iconv_t raw = iconv_open("UTF-8", "SHIFT_JIS");
-  if (raw == iconv_t(-1)) throw InputError("Shift_JIS の変換器を開けません: " + source);
-  const std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser> cd(raw);
-
   std::string out;
   out.reserve(bytes.size() * 3 / 2);
   int line = 1;
@@ -60,32 +43,32 @@ std::string decode_shift_jis(std::string_view bytes, const std::string& source) 
       out += char(b);
       ++i;
     } else if (b >= 0xA1 && b <= 0xDF) {  // half-width katakana
-      append_utf8(out, UChar32(0xFF61 + (b - 0xA1)));
+      shogi::utf8::append(out, char32_t(0xFF61 + (b - 0xA1)));
       ++i;
     } else {
       if (!is_lead_byte(b) || is_extension(b) || i + 1 >= bytes.size() || !is_trail_byte(uint8_t(bytes[i + 1]))) fail();
-      char in[2] = {bytes[i], bytes[i + 1]};
-      char buf[8];
-      char* in_ptr = in;
-      char* out_ptr = buf;
-      std::size_t in_left = 2, out_left = sizeof buf;
-      iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
-      if (iconv(cd.get(), &in_ptr, &in_left, &out_ptr, &out_left) == std::size_t(-1) || in_left != 0) fail();
-      out.append(buf, std::size_t(out_ptr - buf));
+      const char32_t c = shift_jis::decode_double_byte(b, uint8_t(bytes[i + 1]));
+      if (c == 0) fail();
+      shogi::utf8::append(out, c);
       i += 2;
     }
   }
   return out;
 }
 
-bool is_valid_utf8(std::string_view text) {
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  const int32_t length = int32_t(text.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(s, i, length, c);
-    if (c < 0) return false;
+std::optional<std::string> encode_shift_jis(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const int32_t c = shogi::utf8::next(utf8, i);
+    if (c < 0 || !shift_jis::append_encoded(out, char32_t(c))) return std::nullopt;
   }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();)
+    if (shogi::utf8::next(text, i) < 0) return false;
   return true;
 }
 
@@ -103,25 +86,21 @@ std::vector<std::string> split_lines(std::string_view text) {
 }
 
 std::string trim(std::string_view text) {
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  const int32_t length = int32_t(text.size());
-  int32_t begin = 0;
-  while (begin < length) {
-    int32_t next = begin;
-    UChar32 c;
-    U8_NEXT(s, next, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t next = begin;
+    const int32_t c = shogi::utf8::next(text, next);
+    if (c < 0 || !is_white_space(char32_t(c))) break;
     begin = next;
   }
-  int32_t end = length;
+  std::size_t end = text.size();
   while (end > begin) {
-    int32_t prev = end;
-    UChar32 c;
-    U8_PREV(s, begin, prev, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    std::size_t prev = end;
+    const int32_t c = shogi::utf8::previous(text, begin, prev);
+    if (c < 0 || !is_white_space(char32_t(c))) break;
     end = prev;
   }
-  return std::string(text.substr(std::size_t(begin), std::size_t(end - begin)));
+  return std::string(text.substr(begin, end - begin));
 }
 
 int64_t parse_integer(std::string_view text, std::string_view what) {

@@ -1,8 +1,10 @@
 #pragma once
-// Text handling of the problem and settings files: strict Shift_JIS decoding, line splitting,
-// Unicode trimming and integer parsing. All text inside the program is UTF-8.
+// Text handling of the problem and settings files: strict Shift_JIS decoding (and the encoding
+// of the records written), line splitting, Unicode trimming and integer parsing. All text inside
+// the program is UTF-8.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,11 @@ using shogi::printable_text;
 // extensions (NEC row 13, the 0xED/0xEE and 0xFA-0xFC rows) throw InputError naming the line;
 // `source` names the file in the message.
 std::string decode_shift_jis(std::string_view bytes, const std::string& source);
+
+// The Shift_JIS bytes of UTF-8 text, as glibc's SHIFT_JIS converter writes them (see
+// support/shift_jis_tables.h for the characters it folds or drops); none when the text is not
+// well-formed UTF-8 or holds a character Shift_JIS cannot hold.
+std::optional<std::string> encode_shift_jis(std::string_view utf8);
 
 // Lines split at LF, CR LF or CR; a last line without an end counts, an empty tail does not.
 std::vector<std::string> split_lines(std::string_view text);
@@ -42,16 +49,12 @@ std::string with_thousands_separators(uint64_t n);
 
 }  // namespace quenlor
 
-#include <unicode/utf8.h>
+#include "shogi/utf8.h"
 
 template <typename F>
 void quenlor::for_each_code_point(std::string_view text, F&& f) {
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  const int32_t length = int32_t(text.size());
-  int32_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(s, i, length, c);
-    f(c < 0 ? UChar32(0xFFFD) : c);
+  for (std::size_t i = 0; i < text.size();) {
+    const int32_t c = shogi::utf8::next(text, i);
+    f(c < 0 ? char32_t(0xFFFD) : char32_t(c));
   }
 }

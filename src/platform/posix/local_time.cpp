@@ -1,0 +1,11 @@
+#include "platform/local_time.h"
+
+namespace quenlor::platform {
+
+std::tm local_time(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  return local;
+}
+
+}  // namespace quenlor::platform
