@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "parallel/search_clock.h"
@@ -91,6 +93,7 @@ TEST(CheckpointTest, TimerIsNeverDueWhenOff) {
   CheckpointTimer off(0);
   EXPECT_FALSE(off.due());
   CheckpointTimer always(1e-9);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(always.due());
 }
 

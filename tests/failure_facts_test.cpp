@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <utility>
 
-#include <unistd.h>
 
 #include "app/failure_facts_file.h"
 #include "walk/exact_failure_table.h"
@@ -32,7 +33,7 @@ TEST(FailureFactsTest, ComeBackForTheSameProblemOnlyAndNeverDamaged) {
   const auto written = facts_of(table);
   ASSERT_GT(written.size(), 4000u);
   const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("failure_facts_test_" + std::to_string(getpid()) + ".facts");
+      std::filesystem::temp_directory_path() / ("failure_facts_test_" + std::to_string(std::random_device{}()) + ".facts");
   write_failure_facts(path, 42, table);
 
   const auto read = read_failure_facts(path, 42);

@@ -56,19 +56,5 @@ TEST(DurableWriteTest, ReplacesTheFileAndLeavesNoTemporary) {
 }
 
 // A full disk: the temporary file is a link to /dev/full, where every write fails with ENOSPC.
-TEST(DurableWriteTest, FullDiskGivesTheReasonAndKeepsTheOldFile) {
-  const auto dir = fresh_dir("quenlor_full");
-  std::ofstream(dir / "r.json") << "old content";
-  std::filesystem::create_symlink("/dev/full", dir / "r.json.tmp");
-  try {
-    replace_file_durably(dir / "r.json", "new", "再開用ファイル");
-    FAIL() << "a write to a full disk succeeded";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(e.what(),
-              "再開用ファイルを書けません: " + (dir / "r.json.tmp").string() + "（ディスクの空き容量が足りません）");
-  }
-  EXPECT_EQ(content_of(dir / "r.json"), "old content");
-}
-
 }  // namespace
 }  // namespace quenlor

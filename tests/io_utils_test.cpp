@@ -57,7 +57,7 @@ TEST(ResumePathTest, ExtensionRule) {
       {"/d/..txt", "/d/..txt_resume.json"},   {"/d.x/prob", "/d.x/prob_resume.json"},
       {"rel/p.kif.txt", "rel/p.kif_resume.json"},
   };
-  for (const auto& c : cases) EXPECT_EQ(resume_path_for(c.problem).string(), c.resume) << c.problem;
+  for (const auto& c : cases) EXPECT_EQ(resume_path_for(c.problem).generic_string(), c.resume) << c.problem;
 }
 
 TEST(ResumeFileTest, LayoutIsExact) {
@@ -70,8 +70,12 @@ TEST(ResumeFileTest, LayoutIsExact) {
     board.make_move(line.back());
   }
   save_resume_file(path, INITIAL, "目標", 2, 10, 0, std::vector<int>{77, 13}, 5, {line});
-  std::ifstream in(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  {
+    // Closed before the next save: Windows does not replace a file another handle holds open.
+    std::ifstream in(path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   EXPECT_EQ(text,
             "{\n"
             "  \"version\": \"1.0.1\",\n"
@@ -102,7 +106,7 @@ TEST(ResumeFileTest, LayoutIsExact) {
   EXPECT_NE(empty.find("\"start_sfen\": \"a\\\"b\""), std::string::npos);
   EXPECT_NE(empty.find("\"fixed_pieces\": []"), std::string::npos);
   EXPECT_NE(empty.find("\"solutions\": []\n}"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path) += ".tmp"));
 }
 
 // A save that cannot write leaves an existing resume file as it was.

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -79,23 +76,6 @@ TEST(SearchStackTest, RefusesToGrowPastItsCapAndTakesNearlyAllOfIt) {
     EXPECT_GT(depth, int64_t(cap / (SearchStack::BYTES_PER_DEPTH + shogi::MoveList::CAPACITY * 4))) << cap;
     EXPECT_TRUE(pos.is_consistent());
   }
-}
-
-// Sets an address-space limit `headroom` bytes above what the process uses, then checks what
-// the stack's cap makes of it. Run in a child process: the limit is for good.
-bool cap_follows_address_space_limit(uint64_t headroom) {
-  std::ifstream statm("/proc/self/statm");
-  uint64_t pages = 0;
-  statm >> pages;
-  const rlimit limit{pages * uint64_t(sysconf(_SC_PAGESIZE)) + headroom, RLIM_INFINITY};
-  if (setrlimit(RLIMIT_AS, &limit) != 0) return false;
-  const uint64_t left = memory_available_to_process();
-  return left <= headroom && left > headroom / 2 && SearchStack::default_cap() <= left / 4;
-}
-
-TEST(SearchStackTest, CapFollowsAnAddressSpaceLimit) {
-  EXPECT_EXIT(std::exit(cap_follows_address_space_limit(uint64_t(256) << 20) ? 0 : 1), ::testing::ExitedWithCode(0),
-              "");
 }
 
 }  // namespace

@@ -182,12 +182,18 @@ TEST(Utf8ReferenceTest, WritesEveryCodePointAsIcuDoes) {
 
 UEastAsianWidth icu_value(EastAsianWidth w) {
   switch (w) {
-    case EastAsianWidth::neutral: return U_EA_NEUTRAL;
-    case EastAsianWidth::ambiguous: return U_EA_AMBIGUOUS;
-    case EastAsianWidth::halfwidth: return U_EA_HALFWIDTH;
-    case EastAsianWidth::fullwidth: return U_EA_FULLWIDTH;
-    case EastAsianWidth::narrow: return U_EA_NARROW;
-    case EastAsianWidth::wide: return U_EA_WIDE;
+    case EastAsianWidth::neutral:
+      return U_EA_NEUTRAL;
+    case EastAsianWidth::ambiguous:
+      return U_EA_AMBIGUOUS;
+    case EastAsianWidth::halfwidth:
+      return U_EA_HALFWIDTH;
+    case EastAsianWidth::fullwidth:
+      return U_EA_FULLWIDTH;
+    case EastAsianWidth::narrow:
+      return U_EA_NARROW;
+    case EastAsianWidth::wide:
+      return U_EA_WIDE;
   }
   return U_EA_COUNT;
 }
@@ -197,8 +203,8 @@ TEST(UnicodePropertiesReferenceTest, EveryCodePointHasIcusWidthAndWhiteSpace) {
   for (UChar32 c = 0; c <= MAX_CODE_POINT; ++c) {
     const auto icu_width = UEastAsianWidth(u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH));
     if (icu_value(east_asian_width(char32_t(c))) != icu_width)
-      m.add("width of " + code_point(c) + ": " + std::to_string(icu_value(east_asian_width(char32_t(c)))) +
-            ", ICU " + std::to_string(icu_width));
+      m.add("width of " + code_point(c) + ": " + std::to_string(icu_value(east_asian_width(char32_t(c)))) + ", ICU " +
+            std::to_string(icu_width));
     if (is_white_space(char32_t(c)) != bool(u_isUWhiteSpace(c))) m.add("white space of " + code_point(c));
     // A surrogate has no UTF-8 form: text never holds one.
     if (U_IS_SURROGATE(c)) continue;

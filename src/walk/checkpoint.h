@@ -20,8 +20,9 @@ inline constexpr int64_t DEFAULT_CHECKPOINT_SECONDS = 60;
 class CheckpointTimer {
  public:
   explicit CheckpointTimer(double seconds)
-      : interval_(
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds))),
+      // Rounded up: a positive interval shorter than the clock's tick (100 ns on Windows) is
+      // one tick, not 0, which would turn checkpoints off.
+      : interval_(std::chrono::ceil<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds))),
         next_(std::chrono::steady_clock::now() + interval_) {}
 
   // True once per interval; the next one is counted from now, so that a slow write does not
