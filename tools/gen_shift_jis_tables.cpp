@@ -87,7 +87,8 @@ int main() {
     std::printf("    {");
     for (int t = 0; t < TRAILS; ++t) {
       if (t % 12 == 0) std::printf("\n        ");
-      std::printf("0x%04X,%s", unsigned(rows[row * TRAILS + std::size_t(t)]), t % 12 == 11 || t + 1 == TRAILS ? "" : " ");
+      std::printf("0x%04X,%s", unsigned(rows[row * TRAILS + std::size_t(t)]),
+                  t % 12 == 11 || t + 1 == TRAILS ? "" : " ");
     }
     std::printf("\n    },\n");
   }
