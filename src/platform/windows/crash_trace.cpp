@@ -3,19 +3,18 @@
 #include <windows.h>
 #include <dbghelp.h>
 
+#include <csignal>
 #include <cstdio>
 
 namespace quenlor::platform {
 
 namespace {
 
-LONG WINAPI write_stack(EXCEPTION_POINTERS* info) {
-  std::fprintf(stderr, "Fatal fault 0x%08lX at %p\nStack trace (most recent call first):\n",
-               info->ExceptionRecord->ExceptionCode, info->ExceptionRecord->ExceptionAddress);
+void write_stack_from(CONTEXT context) {
+  std::fprintf(stderr, "Stack trace (most recent call first):\n");
   const HANDLE process = GetCurrentProcess();
   SymSetOptions(SYMOPT_UNDNAME | SYMOPT_DEFERRED_LOADS | SYMOPT_LOAD_LINES);
   SymInitialize(process, nullptr, TRUE);
-  CONTEXT context = *info->ContextRecord;
   STACKFRAME64 frame{};
   frame.AddrPC.Offset = context.Rip;
   frame.AddrPC.Mode = AddrModeFlat;
@@ -40,11 +39,28 @@ LONG WINAPI write_stack(EXCEPTION_POINTERS* info) {
       std::fprintf(stderr, "#%-2d %p\n", depth, reinterpret_cast<void*>(frame.AddrPC.Offset));
   }
   std::fflush(stderr);
+}
+
+LONG WINAPI on_fault(EXCEPTION_POINTERS* info) {
+  std::fprintf(stderr, "Fatal fault 0x%08lX at %p\n", info->ExceptionRecord->ExceptionCode,
+               info->ExceptionRecord->ExceptionAddress);
+  write_stack_from(*info->ContextRecord);
   return EXCEPTION_CONTINUE_SEARCH;  // the system ends the process as it would have
+}
+
+// abort() (an uncaught exception, a failed check) raises no exception the filter sees.
+extern "C" void on_abort(int) {
+  std::fprintf(stderr, "Aborted\n");
+  CONTEXT context{};
+  RtlCaptureContext(&context);
+  write_stack_from(context);
 }
 
 }  // namespace
 
-void install_crash_trace() { SetUnhandledExceptionFilter(write_stack); }
+void install_crash_trace() {
+  SetUnhandledExceptionFilter(on_fault);
+  std::signal(SIGABRT, on_abort);
+}
 
 }  // namespace quenlor::platform
