@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the release build with all tests (the slow perft counts
 # included), the cluster recipes on a one-node Slurm and with GNU parallel
-# (scripts/test_cluster.sh), then the unit tests again under AddressSanitizer and
+# (scripts/test_cluster.sh), the Windows program cross-built and tested under Wine
+# (scripts/test-windows.sh), then the unit tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the search on several threads under ThreadSanitizer, then
 # each fuzz target for a short fixed time on its seed corpus.
 set -euo pipefail
@@ -15,6 +16,7 @@ cmake --preset release
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 bash scripts/test_cluster.sh
+bash scripts/test-windows.sh
 
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
