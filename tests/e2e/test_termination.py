@@ -108,9 +108,11 @@ def test_second_signal_during_the_save_does_not_stop_it(ws):
     child = spawn(ws, "--nowait", "--complete", "--threads", "2")
     after_progress(child)
     child.kill(signal.SIGTERM)
+    # Once the save is under way (sent together, pending signals would be taken lowest number
+    # first, SIGHUP before SIGTERM).
+    child.expect_exact(saving(signal.SIGTERM))
     for sig in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT):
         child.kill(sig)
-    child.expect_exact(saving(signal.SIGTERM))
     child.expect_exact("【中断終了】")
     assert finish(child) == 143
     assert json.loads(resume_file(ws).read_bytes())["problem"]["max_depth"] == 17
