@@ -99,7 +99,10 @@ const std::string& required(const Values& values, const std::string& key) {
   return *v;
 }
 
-std::filesystem::path joined(const std::string& name) { return config::BASE_DIR / platform::path_of(name); }
+// A name written with '/' shows with Windows' own separator there (a no-op elsewhere).
+std::filesystem::path joined(const std::string& name) {
+  return (config::BASE_DIR / platform::path_of(name)).make_preferred();
+}
 
 void open_output_file(const std::filesystem::path& path) {
   std::FILE* f = platform::open_for_append(path);
