@@ -9,6 +9,7 @@ Wine runs in a prefix of its own made once per session, with a persistent winese
 session stops at its end. Programs are driven through pipes: there is no terminal."""
 
 import difflib
+import hashlib
 import json
 import os
 import re
@@ -260,6 +261,8 @@ def normalise_text(side, text, masks):
     text = SEARCH_TIMES.sub("　探索時間：<時間>", text)
     if "progress" in masks:
         text = PROGRESS.sub(lambda m: m.group(0)[m.group(0).rfind("\r"):], text)
+    if "interrupted" in masks:  # where an interrupted search stood depends on the instant
+        text = PROGRESS.sub("\r<進捗>", text)
     if "counters" in masks:
         text = NODES.sub(lambda m: m.group(1) + "<件数>", text)
     return text
@@ -281,7 +284,10 @@ def _normalise_json(side, value, masks, key=None):
 
 def normalise_file(side, name, data, masks):
     """A file as text to compare: JSON re-dumped with its strings normalised, text as text (its
-    encoding named when it is not UTF-8, its line ends kept), binary data as its bytes."""
+    encoding named when it is not UTF-8, its line ends kept), binary data (the failure facts)
+    by its size and digest."""
+    if b"\0" in data:
+        return f"<{len(data)} bytes, sha256 {hashlib.sha256(data).hexdigest()}>"
     if name.endswith(".json"):
         try:
             return json.dumps(_normalise_json(side, json.loads(data), masks), ensure_ascii=False, indent=1)

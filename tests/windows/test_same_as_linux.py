@@ -5,7 +5,7 @@ import json
 
 import pytest
 
-from conftest import (JAPANESE, ROOT, TARGET_4, WESTERN, At, Rel, assert_same, bench_problem, differences,
+from conftest import (INI_SFEN, JAPANESE, ROOT, TARGET_4, WESTERN, At, Rel, assert_same, bench_problem, differences,
                       problem_text, snapshot)
 
 CODE_PAGES = pytest.mark.parametrize("lang", [JAPANESE, WESTERN], ids=["cp932", "cp1252"])
@@ -78,8 +78,7 @@ def test_setup_failure(pair, case):
 
 RESUME_OF_ANOTHER_PROBLEM = {
     "version": "1.0.1",
-    "problem": {"start_sfen": "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1",
-                "target_sfen": TARGET_4, "max_depth": 6, "limit": 10, "margin": 0, "fixed_pieces": []},
+    "problem": {"start_sfen": INI_SFEN, "target_sfen": TARGET_4, "max_depth": 6, "limit": 10, "margin": 0, "fixed_pieces": []},
     "progress": {"completed_first_moves": 0}, "solutions": []}
 
 

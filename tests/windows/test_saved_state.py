@@ -59,6 +59,8 @@ def test_state_saved_by_one_system_is_resumed_alike_by_both(tmp_path, programs, 
     process.send_signal(stop)
     out, _ = process.communicate(timeout=120)
     assert process.returncode == (-stop if stop == signal.SIGKILL else 128 + stop), out.decode()
+    saved = (side.dir / STATE_FILES[0]).read_bytes()
+    assert saved == json.dumps(json.loads(saved), ensure_ascii=False, indent=2).encode()  # the layout of both systems
     pair = make_pair()
     for folder in pair.sides:
         prepared(folder)
@@ -70,3 +72,30 @@ def test_state_saved_by_one_system_is_resumed_alike_by_both(tmp_path, programs, 
     assert answer(pair.windows) == uninterrupted
 
 
+@pytest.mark.parametrize("stdin", ["nul", "pipe"])
+def test_ctrl_c_in_a_complete_search_saves_the_state(make_pair, ctrl_c_sender, uninterrupted, stdin):
+    # Without a terminal (NUL or a pipe on standard input) Ctrl+C saves without asking, as
+    # SIGINT does on Linux with /dev/null, and the run ends with status 130.
+    pair = make_pair()
+    for side in pair.sides:
+        prepared(side)
+    linux = search_until_checkpointed(pair.linux)
+    linux.send_signal(signal.SIGINT)
+    windows = search_until_checkpointed(pair.windows, via=(ctrl_c_sender, stdin), stdin=subprocess.PIPE)
+    windows.stdin.write(b"\n")
+    windows.stdin.flush()
+    results = [subprocess.CompletedProcess(p.args, 0, *p.communicate(timeout=120)) for p in (linux, windows)]
+    for result, process in zip(results, (linux, windows)):
+        result.returncode = process.returncode
+    # The state saved depends on the instant of the interrupt: everything else must be the same.
+    views = [snapshot(side, result, masks=("interrupted",)) for side, result in zip(pair.sides, results)]
+    for view in views:
+        for name in STATE_FILES:
+            view.pop(f"file prog/{name}", None)
+    found = differences(*views)
+    assert not found, "the Windows program differs from the Linux one:\n" + "\n\n".join(found)
+    assert results[0].returncode == 130
+    for side in pair.sides:
+        assert (side.dir / STATE_FILES[0]).exists()
+    done = pair.windows.run(*SEARCH, "--resume", "--json", "result.json")
+    assert done.returncode == 0 and answer(pair.windows) == uninterrupted

@@ -34,7 +34,12 @@ void prepare_standard_streams() {
   }
 }
 
-bool stdin_is_terminal() { return _isatty(_fileno(stdin)) != 0; }
+// _isatty is true for any character device, NUL included (a batch file's "< nul", Task
+// Scheduler): only a console answers GetConsoleMode.
+bool stdin_is_terminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
 
 ByteRead read_stdin_byte(char& c) {
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
