@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "platform/windows/console_events.h"
+
 namespace quenlor::platform {
 
 namespace {
@@ -16,6 +18,8 @@ HANDLE handled_event = nullptr;  // set once the run has done what a request to 
 // Windows gives a console program about 5 s after the window is closed, and a few more at a
 // logoff or shutdown, before it ends the process: the save has to fit in that.
 constexpr DWORD CLOSE_WAIT_MS = 4500;
+
+}  // namespace
 
 BOOL WINAPI on_console_event(DWORD event) {
   switch (event) {
@@ -39,6 +43,8 @@ BOOL WINAPI on_console_event(DWORD event) {
       return FALSE;
   }
 }
+
+namespace {
 
 void install_handler_once() {
   static const bool installed = [] {
