@@ -5,6 +5,7 @@
 # drives quenlor.exe through pipes beside the Linux build/quenlor and compares what both write.
 # Runs as root on a fresh Debian machine, with or without standard input; prints each step's time.
 set -euo pipefail
+. "$(dirname "$0")/install_missing.sh"
 cd "$(dirname "$0")/.."
 exec </dev/null  # nothing here reads a terminal, and Wine must not inherit a closed descriptor 0
 
@@ -20,16 +21,7 @@ step() {
 step "packages"
 # locales: the suite builds the Japanese and the English locale for Wine with localedef.
 packages=(wine64 python3 python3-pytest locales)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+install_missing "${packages[@]}"
 
 step "build and pack"
 bash scripts/build-windows.sh

@@ -8,20 +8,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "file_test_util.h"
+
 namespace quenlor {
 namespace {
 
-std::filesystem::path fresh_dir(const char* name) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::string content_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::content_of;
+using testing::fresh_dir;
 
 TEST(FileReadTest, ReadsEveryByteAndFailsOnWhatIsNoFile) {
   const auto dir = fresh_dir("quenlor_read");

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "file_test_util.h"
 #include "support/file_io.h"
-
 #include "support/system_info.h"
 #include "walk/search_stack.h"
 
@@ -19,17 +19,8 @@
 namespace quenlor {
 namespace {
 
-std::filesystem::path fresh_dir(const char* name) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::string content_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::content_of;
+using testing::fresh_dir;
 
 TEST(DurableWriteTest, FullDiskGivesTheReasonAndKeepsTheOldFile) {
   const auto dir = fresh_dir("quenlor_full");

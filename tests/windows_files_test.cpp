@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "file_test_util.h"
 #include "support/file_io.h"
 
 // Windows does not replace a file that another handle holds open without sharing its deletion
@@ -16,17 +17,8 @@
 namespace quenlor {
 namespace {
 
-std::filesystem::path fresh_dir(const char* name) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::string content_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::content_of;
+using testing::fresh_dir;
 
 TEST(WindowsDurableWriteTest, AFileHeldOpenKeepsItsOldContentAndTheErrorSaysSo) {
   const auto dir = fresh_dir("quenlor_held");
