@@ -147,9 +147,4 @@ std::optional<CommandLine> parse_command_line(std::span<const std::string> args,
   return cl;
 }
 
-std::optional<CommandLine> parse_command_line(int argc, const char* const* argv, int& exit_code) {
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-  return parse_command_line(args, exit_code);
-}
-
 }  // namespace quenlor

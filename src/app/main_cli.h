@@ -37,7 +37,4 @@ struct CommandLine {
 // one-line error on standard error).
 std::optional<CommandLine> parse_command_line(std::span<const std::string> args, int& exit_code);
 
-// The same for main's argv, the program's name first.
-std::optional<CommandLine> parse_command_line(int argc, const char* const* argv, int& exit_code);
-
 }  // namespace quenlor

@@ -34,10 +34,14 @@ class WrittenFile {
   std::intptr_t handle_ = -1;
 };
 
-// Renames `from` over `to` in one step, the rename itself flushed to the disk where the system
-// allows it. A target held open by another program (an editor, a virus scan) is retried for a
-// few seconds before its error is returned; `from` is then still in place.
-int replace_durably(const std::filesystem::path& from, const std::filesystem::path& to);
+// Renames `from` over `to` in one step (on Windows written through to the disk). A target held
+// open by another program (an editor, a virus scan) is retried for a few seconds before its
+// error is returned; `from` is then still in place.
+int rename_over(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Flushes the directory that holds `path`, where a rename lives on POSIX file systems (Windows'
+// write-through rename needs none). A file system that cannot flush a directory is no error.
+int flush_directory_of(const std::filesystem::path& path);
 
 // Opens a file for appending bytes, created when missing; nullptr with errno set on failure.
 std::FILE* open_for_append(const std::filesystem::path& path);

@@ -56,11 +56,9 @@ void replace_file_durably_by(const std::filesystem::path& path, const std::strin
   if (!produce([&](std::string_view piece) { return (err = file.write(piece)) == 0; }))
     throw fail("書けません", temporary, err ? err : EIO);
   if ((err = file.flush_to_disk()) != 0 || (err = file.close()) != 0) throw fail("書けません", temporary, err);
-  if ((err = platform::replace_durably(temporary, path)) != 0) {
-    // The rename failed on the target: a failure after it only concerns the directory's flush.
-    const bool renamed = !std::filesystem::exists(temporary);
-    throw fail(renamed ? "保存できません" : "置き換えられません", path, err);
-  }
+  if ((err = platform::rename_over(temporary, path)) != 0) throw fail("置き換えられません", path, err);
+  // The rename itself lives in the directory: flush it too.
+  if ((err = platform::flush_directory_of(path)) != 0) throw fail("保存できません", path, err);
 }
 
 }  // namespace quenlor

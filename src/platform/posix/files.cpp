@@ -66,11 +66,13 @@ int WrittenFile::close() {
   return rc == 0 ? 0 : errno;
 }
 
-int replace_durably(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return errno;
-  // The rename itself lives in the directory: flush it too. Some file systems refuse to sync a
-  // directory (EINVAL); the file is in place all the same.
-  const std::filesystem::path directory = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
+int rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int flush_directory_of(const std::filesystem::path& path) {
+  // Some file systems refuse to sync a directory (EINVAL); the file is in place all the same.
+  const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   Descriptor dir{::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd >= 0 && ::fsync(dir.fd) != 0 && errno != EINVAL) return errno;
   return 0;

@@ -93,7 +93,7 @@ int WrittenFile::close() {
   return ok ? 0 : last_error();
 }
 
-int replace_durably(const std::filesystem::path& from, const std::filesystem::path& to) {
+int rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
   for (int attempt = 0;; ++attempt) {
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
     const DWORD error = GetLastError();
@@ -101,6 +101,8 @@ int replace_durably(const std::filesystem::path& from, const std::filesystem::pa
     Sleep(BUSY_RETRY_MS);
   }
 }
+
+int flush_directory_of(const std::filesystem::path&) { return 0; }
 
 std::FILE* open_for_append(const std::filesystem::path& path) {
   std::FILE* f = _wfopen(path.c_str(), L"ab");
