@@ -95,7 +95,7 @@ void offer_resume(const Problem& p, std::string_view text) {
       const std::vector<shogi::Move> sorted = sorted_first_moves(p.start);
       require(std::holds_alternative<std::vector<WorkUnit>>(
                   units_from_keys(p.start, sorted, point.units->left, point.first_move_index,
-                                  point.units->begun_first_moves, p.max_depth)),
+                                  point.units->begun_first_moves, p.max_depth, MoveOrder{})),
               "units left that are taken rebuild as units of the problem");
     }
   } catch (const InputError& e) {

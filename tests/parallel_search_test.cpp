@@ -34,26 +34,26 @@ Lines usi_lines(const std::vector<Solution>& solutions) {
   return out;
 }
 
-// Every solution in the one-thread order by plain enumeration: first moves by USI text, deeper
-// moves in generation order, nothing cut or pruned.
-void enumerate_in_order(shogi::Position& pos, uint64_t target, int64_t depth, bool first,
+// Every solution in the one-thread order by plain enumeration, nothing cut or pruned: first
+// moves by USI text, deeper moves in generation order, each list then arranged by `order`.
+void enumerate_in_order(shogi::Position& pos, uint64_t target, int64_t depth, const MoveOrder& order,
                         std::vector<std::string>& line, Lines& found) {
   if (depth == 0) {
     if (pos.key() == target) found.push_back(line);
     return;
   }
   std::vector<shogi::Move> moves;
-  if (first) {
-    moves = sorted_first_moves(pos);
+  if (line.empty()) {
+    moves = ordered_first_moves(pos, order);
   } else {
     shogi::MoveList list;
-    shogi::generate_legal_moves(pos, list);
+    ordered_legal_moves(pos, int64_t(line.size()), &order, list);
     moves.assign(list.begin(), list.end());
   }
   for (shogi::Move m : moves) {
     const shogi::Undo undo = pos.make_move(m);
     line.push_back(shogi::to_usi(m));
-    enumerate_in_order(pos, target, depth - 1, false, line, found);
+    enumerate_in_order(pos, target, depth - 1, order, line, found);
     line.pop_back();
     pos.unmake_move(m, undo);
   }
@@ -61,11 +61,11 @@ void enumerate_in_order(shogi::Position& pos, uint64_t target, int64_t depth, bo
 
 class ParallelSearchTest : public ::testing::Test {
  protected:
-
   static SearchResult complete(shogi::Position start, shogi::Position target, int64_t depth, int64_t limit,
                                int64_t threads, std::vector<int> fixed = {}, int64_t first = 0,
-                               std::vector<Solution> previous = {}) {
+                               std::vector<Solution> previous = {}, const MoveOrder& order = MoveOrder()) {
     SearchRequest request;
+    request.order = order;
     request.max_depth = depth;
     request.limit = limit;
     request.fixed_rfs = std::move(fixed);
@@ -96,32 +96,47 @@ const SmallProblem SMALL_PROBLEMS[] = {
     {"4k4/9/9/4p4/9/4P4/9/9/4K4 b - 1", {"5f5e", "5a4b", "5e5d", "4b5b", "5i5h"}, {}},
 };
 
+// Also when a check takes the intended line's moves first: the order is the enumeration's in
+// that order, and the intended line comes first.
 TEST_F(ParallelSearchTest, SmallProblemsGiveTheOneThreadOrderOnEveryThreadCount) {
   for (const SmallProblem& p : SMALL_PROBLEMS) {
-    shogi::Position start = position(p.start), target = position(p.start);
-    play(target, p.line);
-    Lines all;
-    std::vector<std::string> line;
-    shogi::Position walker = start;
-    enumerate_in_order(walker, target.key(), int64_t(p.line.size()), true, line, all);
-    // No move may start or end on a fixed square: "5i5h" starts on 5i and ends on 5h.
-    std::erase_if(all, [&](const std::vector<std::string>& s) {
-      return std::any_of(s.begin(), s.end(), [&](const std::string& usi) {
-        return std::any_of(p.fixed.begin(), p.fixed.end(), [&](int rf) {
-          const std::string square{char('0' + rf / 10), char('a' + rf % 10 - 1)};
-          return usi.substr(0, 2) == square || usi.substr(2, 2) == square;
+    for (const bool intended_first : {false, true}) {
+      shogi::Position start = position(p.start), target = position(p.start);
+      play(target, p.line);
+      Solution intended;
+      shogi::Position replay = start;
+      for (const std::string& usi : p.line) {
+        intended.push_back(shogi::testing::usi_move(replay, usi));
+        replay.make_move(intended.back());
+      }
+      const MoveOrder order = intended_first ? MoveOrder(intended) : MoveOrder();
+      Lines all;
+      std::vector<std::string> line;
+      shogi::Position walker = start;
+      enumerate_in_order(walker, target.key(), int64_t(p.line.size()), order, line, all);
+      if (intended_first) {
+        EXPECT_EQ(all.front(), p.line);
+      }
+      // No move may start or end on a fixed square: "5i5h" starts on 5i and ends on 5h.
+      std::erase_if(all, [&](const std::vector<std::string>& s) {
+        return std::any_of(s.begin(), s.end(), [&](const std::string& usi) {
+          return std::any_of(p.fixed.begin(), p.fixed.end(), [&](int rf) {
+            const std::string square{char('0' + rf / 10), char('a' + rf % 10 - 1)};
+            return usi.substr(0, 2) == square || usi.substr(2, 2) == square;
+          });
         });
       });
-    });
-    ASSERT_GE(all.size(), 2u) << p.start;
-    for (const int64_t limit : {1, 3, 10}) {
-      const Lines expected(all.begin(), all.begin() + std::min<std::ptrdiff_t>(limit, std::ptrdiff_t(all.size())));
-      for (const int64_t threads : {1, 2, 4}) {
-        const SearchResult r = complete(start, target, int64_t(p.line.size()), limit, threads, p.fixed);
-        EXPECT_EQ(usi_lines(r.solutions), expected)
-            << p.start << " " << p.line.size() << " plies, limit " << limit << ", " << threads << " threads";
-        EXPECT_FALSE(r.interrupted);
-        EXPECT_EQ(r.stats.threads, threads);
+      ASSERT_GE(all.size(), 2u) << p.start;
+      for (const int64_t limit : {1, 3, 10}) {
+        const Lines expected(all.begin(), all.begin() + std::min<std::ptrdiff_t>(limit, std::ptrdiff_t(all.size())));
+        for (const int64_t threads : {1, 2, 4}) {
+          const SearchResult r = complete(start, target, int64_t(p.line.size()), limit, threads, p.fixed, 0, {}, order);
+          EXPECT_EQ(usi_lines(r.solutions), expected)
+              << p.start << " " << p.line.size() << " plies, limit " << limit << ", " << threads
+              << " threads, intended first " << intended_first;
+          EXPECT_FALSE(r.interrupted);
+          EXPECT_EQ(r.stats.threads, threads);
+        }
       }
     }
   }

@@ -36,7 +36,7 @@ TEST(UnitsLeftTest, RebuildsUnitsOfTheProblemAndRefusesOthers) {
   for (const auto& c : cases) {
     // First moves 0 and 1 begun, except for the case of a finished one.
     const int64_t first = std::string(c.name) == "a first move finished" ? 1 : 0;
-    const auto rebuilt = units_from_keys(start, sorted, c.left, first, 2, 4);
+    const auto rebuilt = units_from_keys(start, sorted, c.left, first, 2, 4, MoveOrder{});
     if (!c.refusal) {
       const auto* units = std::get_if<std::vector<WorkUnit>>(&rebuilt);
       ASSERT_TRUE(units) << c.name << ": " << std::get<std::string>(rebuilt);
@@ -44,7 +44,7 @@ TEST(UnitsLeftTest, RebuildsUnitsOfTheProblemAndRefusesOthers) {
       for (std::size_t i = 0; i < units->size(); ++i) {
         EXPECT_EQ((*units)[i].key, c.left[i].key) << c.name;
         EXPECT_EQ((*units)[i].prefix.size() + 1, c.left[i].key.size()) << c.name;
-        EXPECT_EQ(line_key(start, sorted, (*units)[i].prefix), UnitKey(c.left[i].key.begin(), c.left[i].key.end() - 1));
+        EXPECT_EQ(line_key(start, sorted, (*units)[i].prefix, MoveOrder{}), UnitKey(c.left[i].key.begin(), c.left[i].key.end() - 1));
       }
       continue;
     }
@@ -58,7 +58,7 @@ TEST(UnitsLeftTest, TellsWhetherALineLiesInsideTheUnits) {
   const shogi::Position start = position(shogi::testing::INITIAL);
   const std::vector<shogi::Move> sorted = sorted_first_moves(start);
   const std::vector<UnitLeft> left = {{{1, 5}, 10}, {{1, 12, 4}, ALL}, {{2, 3, 4, 5, 0}, 0}};
-  const auto units = std::get<std::vector<WorkUnit>>(units_from_keys(start, sorted, left, 0, 3, 4));
+  const auto units = std::get<std::vector<WorkUnit>>(units_from_keys(start, sorted, left, 0, 3, 4, MoveOrder{}));
   EXPECT_TRUE(inside_units({1, 5, 0, 0}, units, 4));
   EXPECT_TRUE(inside_units({1, 9, 7, 7}, units, 4));
   EXPECT_FALSE(inside_units({1, 10, 0, 0}, units, 4));

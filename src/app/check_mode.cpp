@@ -65,6 +65,12 @@ void set_up_check_line(std::string_view text, const std::filesystem::path& dir, 
   set_up_intended_line(std::move(line), limit, p);
 }
 
+MoveOrder search_order(const Problem& p) {
+  return p.extras.check ? MoveOrder(p.extras.check->record.moves) : MoveOrder();
+}
+
+std::string search_order_name(const Problem& p) { return p.extras.check ? "intended_line_first" : ""; }
+
 void write_intended_line(const Problem& p) {
   if (!p.extras.check) return;
   const shogi::GameRecord& record = p.extras.check->record;
@@ -78,6 +84,9 @@ void write_intended_line(const Problem& p) {
     out(prefix + shogi::to_kif(m, previous), 0, true, true);
     previous = m;
   }
+  // The search tries the intended move first at every ply, so a solution comes before every
+  // one that parts from the intended line at an earlier ply.
+  out("解は作意手順から分かれる手の遅いものから順に示します（作意手順の手から先に探索します）。", 0, true, true);
 }
 
 std::optional<int64_t> departure_ply(const Solution& intended, const Solution& solution) {

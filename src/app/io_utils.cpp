@@ -91,7 +91,7 @@ std::filesystem::path resume_path_for(const std::filesystem::path& problem_path)
 
 nlohmann::ordered_json problem_members(const std::string& start_sfen, const std::string& target_sfen, int64_t max_depth,
                                        int64_t limit, int64_t margin, std::span<const int> fixed_rfs,
-                                       bool complete_search) {
+                                       bool complete_search, const std::string& search_order) {
   using Json = nlohmann::ordered_json;
   std::vector<int> fixed(fixed_rfs.begin(), fixed_rfs.end());
   std::sort(fixed.begin(), fixed.end());
@@ -99,6 +99,7 @@ nlohmann::ordered_json problem_members(const std::string& start_sfen, const std:
                   {"limit", limit},           {"margin", margin},           {"fixed_pieces", Json::array()}};
   for (const int rf : fixed) problem["fixed_pieces"].push_back(rf);
   if (complete_search) problem["search_mode"] = "complete";
+  if (!search_order.empty()) problem["search_order"] = search_order;
   return problem;
 }
 
@@ -106,9 +107,10 @@ void save_resume_file(const std::filesystem::path& resume_path, const std::strin
                       const std::string& target_sfen, int64_t max_depth, int64_t limit, int64_t margin,
                       std::span<const int> fixed_rfs, int64_t completed_first_moves,
                       const std::vector<std::vector<shogi::Move>>& solutions, bool complete_search,
-                      const std::optional<UnitProgress>& units) {
+                      const std::optional<UnitProgress>& units, const std::string& search_order) {
   using Json = nlohmann::ordered_json;
-  Json problem = problem_members(start_sfen, target_sfen, max_depth, limit, margin, fixed_rfs, complete_search);
+  Json problem =
+      problem_members(start_sfen, target_sfen, max_depth, limit, margin, fixed_rfs, complete_search, search_order);
   Json saved = Json::array();
   for (const auto& solution : solutions) {
     Json moves = Json::array();

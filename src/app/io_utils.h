@@ -39,10 +39,11 @@ std::string problem_stem(const std::filesystem::path& problem_path);
 std::filesystem::path resume_path_for(const std::filesystem::path& problem_path);
 
 // The problem's members as the resume file and the part files hold them: the fixed squares in
-// ascending order, and "search_mode" only for the complete search.
+// ascending order, "search_mode" only for the complete search, and "search_order" only when the
+// search takes its moves in an order of its own (a check's).
 nlohmann::ordered_json problem_members(const std::string& start_sfen, const std::string& target_sfen, int64_t max_depth,
                                        int64_t limit, int64_t margin, std::span<const int> fixed_rfs,
-                                       bool complete_search);
+                                       bool complete_search, const std::string& search_order = "");
 
 // Writes the resume file through "<path>.tmp", flushed to the disk, and one rename, so that an
 // existing file is never left half-written or empty. Throws std::runtime_error with the
@@ -53,7 +54,7 @@ void save_resume_file(const std::filesystem::path& resume_path, const std::strin
                       const std::string& target_sfen, int64_t max_depth, int64_t limit, int64_t margin,
                       std::span<const int> fixed_rfs, int64_t completed_first_moves,
                       const std::vector<std::vector<shogi::Move>>& solutions, bool complete_search = false,
-                      const std::optional<UnitProgress>& units = std::nullopt);
+                      const std::optional<UnitProgress>& units = std::nullopt, const std::string& search_order = "");
 
 // ---- Output log ----
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/check_mode.h"
 #include "app/failure_facts_file.h"
 #include "app/io_utils.h"
 #include "app/main_parts.h"
@@ -45,7 +46,8 @@ void Checkpoints::write(const SearchResult& state) {
       write_part_file(p, state, false, elapsed);
     } else {
       save_resume_file(path_, p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs,
-                       state.completed_first_moves, state.solutions, p.mode == SearchMode::COMPLETE, state.units);
+                       state.completed_first_moves, state.solutions, p.mode == SearchMode::COMPLETE, state.units,
+                       search_order_name(p));
     }
     written_ = true;
   } catch (const std::runtime_error& e) {

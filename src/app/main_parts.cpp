@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/check_mode.h"
 #include "app/io_utils.h"
 #include "app/log_reporter.h"
 #include "app/saved_problem.h"
@@ -163,7 +164,8 @@ PartFile read_part_file(const std::filesystem::path& path) {
 
 std::filesystem::path write_part_file(const Problem& p, const SearchResult& result, bool finished, double elapsed) {
   PartFile f;
-  f.problem = problem_members(p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs, true);
+  f.problem =
+      problem_members(p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs, true, search_order_name(p));
   f.index = p.part->index;
   f.count = p.part->count;
   f.finished = finished;
@@ -197,6 +199,7 @@ MergedParts merge_part_files(const Problem& p) {
   request.max_depth = p.max_depth;
   request.fixed_rfs = p.fixed_rfs;
   request.mode = SearchMode::COMPLETE;
+  request.order = search_order(p);
   request.stop = &console::interrupt_flag();
   request.reporter = &log_reporter();
   const std::vector<WorkUnit> units = complete_search_units(p.start, p.target, request);

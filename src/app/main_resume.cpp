@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/check_mode.h"
 #include "app/failure_facts_file.h"
 #include "app/io_utils.h"
 #include "app/main_parts.h"
@@ -96,7 +97,7 @@ int64_t settled_solutions(const std::vector<Solution>& saved, const Problem& p, 
   if (p.mode != SearchMode::COMPLETE) return int64_t(saved.size());
   shogi::Position start;
   start.set_sfen(p.start_sfen);
-  const std::vector<shogi::Move> first = sorted_first_moves(start);
+  const std::vector<shogi::Move> first = ordered_first_moves(start, search_order(p));
   const auto done_end = first.begin() + std::clamp<int64_t>(first_move_index, 0, int64_t(first.size()));
   return std::count_if(saved.begin(), saved.end(), [&](const Solution& s) {
     return !s.empty() && std::find(first.begin(), done_end, s.front()) != done_end;
@@ -137,7 +138,8 @@ int64_t check_units_left(const Problem& p, const ResumePoint& point) {
   const std::string kind = p.part ? "部分ファイル" : "再開用ファイル";
   shogi::Position start;
   start.set_sfen(p.start_sfen);
-  const std::vector<shogi::Move> sorted = sorted_first_moves(start);
+  const MoveOrder order = search_order(p);
+  const std::vector<shogi::Move> sorted = ordered_first_moves(start, order);
   const UnitProgress& units = *point.units;
   const int64_t total = int64_t(sorted.size());
   const int64_t first = p.part ? 0 : point.first_move_index;
@@ -145,7 +147,7 @@ int64_t check_units_left(const Problem& p, const ResumePoint& point) {
     throw InputError(kind + "の begun_first_moves が " + std::to_string(first) + " から " + std::to_string(total) +
                      " までの整数ではありません: " + std::to_string(units.begun_first_moves));
   const int64_t begun = p.part ? total : units.begun_first_moves;
-  const auto rebuilt = units_from_keys(start, sorted, units.left, first, begun, p.max_depth);
+  const auto rebuilt = units_from_keys(start, sorted, units.left, first, begun, p.max_depth, order);
   if (const auto* why = std::get_if<std::string>(&rebuilt)) throw InputError(kind + "の units_left が正しくありません: " + *why);
   const auto& left = std::get<std::vector<WorkUnit>>(rebuilt);
   // A unit left, or a first move not begun, can still bring solutions before the later ones.
@@ -154,7 +156,7 @@ int64_t check_units_left(const Problem& p, const ResumePoint& point) {
   if (begun < total && (!first_open || UnitKey{uint16_t(begun)} < *first_open)) first_open = UnitKey{uint16_t(begun)};
   int64_t settled = 0;
   for (const Solution& s : point.previous_solutions)
-    if (const auto key = line_key(start, sorted, s); key && (!first_open || *key < *first_open)) ++settled;
+    if (const auto key = line_key(start, sorted, s, order); key && (!first_open || *key < *first_open)) ++settled;
   return settled;
 }
 
@@ -247,7 +249,7 @@ bool save_offer(const Problem& p, const SearchResult& result, double elapsed) {
       path = resume_path_for(p.problem_path);
       save_resume_file(path, p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs,
                        result.completed_first_moves, result.solutions, p.mode == SearchMode::COMPLETE,
-                       result.units);
+                       result.units, search_order_name(p));
     }
   } catch (const std::runtime_error& e) {
     // Nothing was saved: say so plainly rather than report a save.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/check_mode.h"
 #include "app/config.h"
 #include "app/io_utils.h"
 #include "app/log_reporter.h"
@@ -20,6 +21,7 @@ SearchRun run_search(Problem& p, const ResumePoint& resume, Checkpoints& checkpo
   request.tt_memory_mb = p.tt_memory_mb;
   request.margin = p.margin;
   request.mode = p.mode;
+  if (p.mode == SearchMode::COMPLETE) request.order = search_order(p);
   request.show_cost_cache = config::output_level >= 3;
   request.threads = p.threads;
   request.first_move_index = resume.first_move_index;

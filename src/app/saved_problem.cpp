@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "app/check_mode.h"
 #include "shogi/notation.h"
 #include "support/errors.h"
 
@@ -45,6 +46,12 @@ bool same_fixed(const Json* v, const std::vector<int>& fixed) {
     saved.insert(item.get<int64_t>());
   }
   return saved == std::set<int64_t>(fixed.begin(), fixed.end());
+}
+
+// Absent is generation order.
+bool same_order(const Json* v, const std::string& order) {
+  if (order.empty()) return !v;
+  return v && v->is_string() && v->get<std::string>() == order;
 }
 
 std::vector<Solution> rebuild_solutions(const std::vector<std::vector<std::string>>& lines,
@@ -108,6 +115,8 @@ std::vector<std::string> problem_mismatches(const nlohmann::ordered_json* found,
       // The default search's finished first moves may have lost solutions: a complete search
       // must not skip them, nor may a default run take a complete run's state as its own.
       {"search_mode", same_mode(json_member(problem, "search_mode"), p.mode)},
+      // Saved units and first-move counts are places in the search's order of moves.
+      {"search_order", same_order(json_member(problem, "search_order"), search_order_name(p))},
   };
   std::vector<std::string> names;
   for (const auto& [key, same] : checks)

@@ -42,7 +42,9 @@ constexpr auto REPORT_PATIENCE = std::chrono::seconds(10);
 struct alignas(64) Walker {
   Walker(const shogi::Position& start, const shogi::Position& target, const SearchRequest& request,
          const std::vector<uint64_t>& debug_path, ExactFailureTable& table, uint64_t stack_cap)
-      : pos(start), cuts(pos, target, request, debug_path, table, stats), stack(stack_cap) {}
+      : pos(start), cuts(pos, target, request, debug_path, table, stats), stack(stack_cap) {
+    stack.frames.set_order(&request.order);
+  }
 
   shogi::Position pos;
   SearchStats stats;
@@ -258,7 +260,8 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
   if (request.stop->load(std::memory_order_relaxed)) throw SearchNotStarted{};
 
   const int64_t first_index = std::max<int64_t>(request.first_move_index, 0);
-  const WalkProblem problem{request.max_depth, fixed_squares(request.fixed_rfs), target.key(), request.stop};
+  const WalkProblem problem{request.max_depth, fixed_squares(request.fixed_rfs), target.key(), request.stop,
+                            &request.order};
   auto collect_counts = [&] {
     DepthProfile profile;
     for (const auto& w : walkers) {
@@ -311,10 +314,10 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
   std::vector<std::pair<UnitKey, Solution>> found_before;
   int64_t begun_first_moves = first_index;
   if (request.units) {
-    const std::vector<shogi::Move> sorted = sorted_first_moves(start);
+    const std::vector<shogi::Move> sorted = ordered_first_moves(start, request.order);
     auto rebuilt = units_from_keys(start, sorted, request.units->left, request.part ? 0 : first_index,
                                    request.part ? int64_t(sorted.size()) : request.units->begun_first_moves,
-                                   request.max_depth);
+                                   request.max_depth, request.order);
     // The caller checked the units; should they not rebuild all the same, the begun first moves
     // are searched again whole, and only the solutions before them stand.
     const auto* units = std::get_if<std::vector<WorkUnit>>(&rebuilt);
@@ -326,7 +329,7 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
     }
     const int64_t begun = request.part ? total_first_moves : units ? request.units->begun_first_moves : first_index;
     for (const Solution& s : request.previous_solutions)
-      if (const std::optional<UnitKey> key = line_key(start, sorted, s);
+      if (const std::optional<UnitKey> key = line_key(start, sorted, s, request.order);
           key && (units ? !inside_units(*key, units_left, request.max_depth) && key->front() < begun
                         : !request.part && key->front() < first_index))
         found_before.emplace_back(*key, s);

@@ -11,13 +11,14 @@ namespace quenlor {
 std::vector<WorkUnit> complete_search_units(shogi::Position start, shogi::Position target,
                                             const SearchRequest& request) {
   adjust_target_turn(start, target, request.max_depth, *request.reporter);
-  const std::vector<shogi::Move> first_moves = sorted_first_moves(start);
+  const std::vector<shogi::Move> first_moves = ordered_first_moves(start, request.order);
   // The prefix walk consults only the descent test: the table stays empty.
   ExactFailureTable table(0);
   SearchStats stats;
   const std::vector<uint64_t> no_debug_path;
   CompleteCuts cuts(start, target, request, no_debug_path, table, stats);
-  const WalkProblem problem{request.max_depth, fixed_squares(request.fixed_rfs), target.key()};
+  const WalkProblem problem{request.max_depth, fixed_squares(request.fixed_rfs), target.key(), &never_stop,
+                            &request.order};
   return enumerate_work_units(start, first_moves, 0, unit_plies(request.max_depth), problem, cuts, stats)
       .value_or(std::vector<WorkUnit>{});
 }

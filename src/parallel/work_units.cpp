@@ -8,17 +8,6 @@
 
 namespace quenlor {
 
-std::vector<shogi::Move> sorted_first_moves(const shogi::Position& start) {
-  shogi::MoveList legal;
-  shogi::generate_legal_moves(start, legal);
-  std::vector<std::pair<std::string, shogi::Move>> sorted;
-  for (const shogi::Move m : legal) sorted.emplace_back(shogi::to_usi(m), m);
-  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<shogi::Move> moves;
-  for (const auto& entry : sorted) moves.push_back(entry.second);
-  return moves;
-}
-
 // Two plies give hundreds to tens of thousands of units: enough to share out between
 // threads and machines, with a prefix walk that is a small part of any search. Units that
 // turn out large are split while they run.
@@ -73,14 +62,14 @@ std::vector<WorkUnit> units_left(const WalkStack& stack, const WorkUnit& unit, i
 }
 
 std::optional<UnitKey> line_key(const shogi::Position& start, std::span<const shogi::Move> sorted_first,
-                                std::span<const shogi::Move> line) {
+                                std::span<const shogi::Move> line, const MoveOrder& order) {
   UnitKey key;
   shogi::Position pos = start;
   for (std::size_t i = 0; i < line.size(); ++i) {
     shogi::MoveList legal;
     std::span<const shogi::Move> moves = sorted_first;
     if (i > 0) {
-      shogi::generate_legal_moves(pos, legal);
+      ordered_legal_moves(pos, int64_t(i), &order, legal);
       moves = std::span<const shogi::Move>(legal.begin(), legal.size());
     }
     const auto it = std::find(moves.begin(), moves.end(), line[i]);
@@ -112,7 +101,8 @@ std::pair<UnitKey, UnitKey> key_span(const WorkUnit& unit, int64_t max_depth) {
 std::variant<std::vector<WorkUnit>, std::string> units_from_keys(const shogi::Position& start,
                                                                  std::span<const shogi::Move> sorted_first,
                                                                  std::span<const UnitLeft> left, int64_t first_index,
-                                                                 int64_t begun_end, int64_t max_depth) {
+                                                                 int64_t begun_end, int64_t max_depth,
+                                                                 const MoveOrder& order) {
   std::vector<WorkUnit> units;
   for (std::size_t n = 0; n < left.size(); ++n) {
     const UnitLeft& saved = left[n];
@@ -129,7 +119,7 @@ std::variant<std::vector<WorkUnit>, std::string> units_from_keys(const shogi::Po
     for (std::size_t i = 0; i + 1 < saved.key.size(); ++i) {
       std::span<const shogi::Move> moves = sorted_first;
       if (i > 0) {
-        shogi::generate_legal_moves(pos, legal);
+        ordered_legal_moves(pos, int64_t(i), &order, legal);
         moves = std::span<const shogi::Move>(legal.begin(), legal.size());
       }
       if (saved.key[i] >= moves.size()) return which + "の手順が合法手にありません";

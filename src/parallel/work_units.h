@@ -17,6 +17,7 @@
 
 #include "shogi/movegen.h"
 #include "shogi/position.h"
+#include "walk/move_order.h"
 #include "walk/search_types.h"
 #include "walk/walk.h"
 
@@ -36,10 +37,6 @@ struct WorkUnit {
   int64_t first_move() const { return key.front(); }
   bool all_moves() const { return lo == 0 && hi == ALL_MOVES; }
 };
-
-// The start position's legal moves in ascending order of their USI text, compared by code
-// point: the order of the first moves in every search.
-std::vector<shogi::Move> sorted_first_moves(const shogi::Position& start);
 
 // Prefix plies of the listed units for a problem of `max_depth` plies.
 int64_t unit_plies(int64_t max_depth);
@@ -68,7 +65,7 @@ bool collect_units(shogi::Position& pos, std::span<const shogi::Move> moves, uin
         units.back().key.push_back(0);
       } else {
         shogi::MoveList next;
-        shogi::generate_legal_moves(pos, next);
+        ordered_legal_moves(pos, depth + 1, problem.order, next);
         whole = collect_units(pos, next, 0, unit, plies, problem, cuts, stats, units);
       }
       unit.prefix.pop_back();
@@ -119,7 +116,7 @@ std::vector<WorkUnit> units_left(const WalkStack& stack, const WorkUnit& unit, i
 // The places of a line's moves (the first among the sorted first moves, then each in its
 // position's legal-move list): its key in the one-thread order. None when a move is not legal.
 std::optional<UnitKey> line_key(const shogi::Position& start, std::span<const shogi::Move> sorted_first,
-                                std::span<const shogi::Move> line);
+                                std::span<const shogi::Move> line, const MoveOrder& order);
 
 // The units a saved state names, rebuilt on `start` from their keys: each within the problem's
 // moves (a prefix of legal moves no longer than the problem, a range within its base position's
@@ -128,7 +125,8 @@ std::optional<UnitKey> line_key(const shogi::Position& start, std::span<const sh
 std::variant<std::vector<WorkUnit>, std::string> units_from_keys(const shogi::Position& start,
                                                                  std::span<const shogi::Move> sorted_first,
                                                                  std::span<const UnitLeft> left, int64_t first_index,
-                                                                 int64_t begun_end, int64_t max_depth);
+                                                                 int64_t begun_end, int64_t max_depth,
+                                                                 const MoveOrder& order);
 
 // Whether the line (keyed by line_key) lies inside one of the units: they are in key order.
 bool inside_units(const UnitKey& line, std::span<const WorkUnit> units, int64_t max_depth);

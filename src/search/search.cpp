@@ -109,9 +109,9 @@ SearchResult find_all_paths_to_target(shogi::Position& start_board, shogi::Posit
     request.reporter->line("h_solの長さ：" + std::to_string(debug_path.size()), 0, true, true);
   }
 
-  // The first moves in the order of their USI text, from the resume point on; deeper frames
-  // keep generation order.
-  const std::vector<shogi::Move> all_first_moves = sorted_first_moves(start_board);
+  // The first moves in the order of their USI text (a check's intended moves first), from the
+  // resume point on; deeper frames keep generation order, or a check's.
+  const std::vector<shogi::Move> all_first_moves = ordered_first_moves(start_board, request.order);
   const auto total_first_moves = int64_t(all_first_moves.size());
   const std::span<const shogi::Move> first_moves =
       std::span(all_first_moves)

@@ -21,7 +21,11 @@ bool SearchStack::push(int64_t d, const shogi::Position& child, shogi::Move m, s
   const std::size_t first = parent.first + parent.count;
   const std::size_t end = first + scratch_.size();
   if ((frames_.size() <= depth || arena_.size() < end) && !grow(depth + 1, end)) return false;
-  std::copy(scratch_.begin(), scratch_.end(), arena_.begin() + std::ptrdiff_t(first));
+  if (order_)
+    order_->arrange(std::span<const shogi::Move>(scratch_.begin(), scratch_.size()), int64_t(depth),
+                    arena_.data() + first);
+  else
+    std::copy(scratch_.begin(), scratch_.end(), arena_.begin() + std::ptrdiff_t(first));
   frames_[depth] = Frame{first, scratch_.size(), 0, false, m, undo};
   return true;
 }

@@ -12,6 +12,7 @@
 
 #include "shogi/move.h"
 #include "shogi/position.h"
+#include "walk/move_order.h"
 
 namespace quenlor {
 
@@ -39,6 +40,9 @@ class SearchStack {
   // of the machine.
   static uint64_t default_cap();
 
+  // The order each pushed frame takes its moves in; generation order when none is set.
+  void set_order(const MoveOrder* order) { order_ = order && !order->natural() ? order : nullptr; }
+
   // Depth 0 with the given moves: the first moves still to search.
   void set_root(std::span<const shogi::Move> moves);
 
@@ -62,6 +66,7 @@ class SearchStack {
   bool grow(std::size_t frames_needed, std::size_t moves_needed);
 
   uint64_t cap_bytes_;
+  const MoveOrder* order_ = nullptr;
   std::vector<Frame> frames_;
   std::vector<shogi::Move> arena_;
   shogi::MoveList scratch_;  // generation writes here, then the moves go to the arena

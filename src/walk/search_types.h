@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shogi/move.h"
+#include "walk/move_order.h"
 #include "walk/search_reporter.h"
 
 namespace quenlor {
@@ -125,6 +126,9 @@ struct SearchRequest {
   // what the lost run had proved. Each is a fact of the problem, whatever the state resumed.
   std::shared_ptr<const std::vector<uint64_t>> failure_facts;
   std::vector<std::string> debug_usis;
+  // The order of the complete search's moves at every position: a check takes the intended
+  // line's moves first. Keys of saved units and the parts' unit numbers are places in it.
+  MoveOrder order;
   // Raised from outside (the interrupt key) to stop the search; polled at every step. A search
   // asked by no one in particular never stops early and says nothing.
   const std::atomic<bool>* stop = &never_stop;

@@ -40,6 +40,7 @@ struct WalkProblem {
   shogi::Bitboard fixed;  // squares no move may start or end on
   uint64_t target_hash;
   const std::atomic<bool>* stop = &never_stop;  // raised from outside to end the search
+  const MoveOrder* order = nullptr;              // the order of each position's moves; none: as generated
 };
 
 inline shogi::Bitboard fixed_squares(std::span<const int> fixed_rfs) {

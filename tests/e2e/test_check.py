@@ -29,8 +29,10 @@ UNIQUE_TARGET = "lnsgkgsnl/1r5b1/p1ppppp1p/7R1/1p7/9/PPPPPPP1P/1B7/LNSGKGSNL w P
 
 # Two pawn pushes a side: either side's two moves in either order, four solutions in all.
 COOKED_CSA = "V2.2\nN+作者\nPI\n+\n+7776FU,T1\n-3334FU,T1\n+2726FU,T1\n-8384FU,T1\n%CHUDAN\n"
-COOKED_SOLUTIONS = [["2g2f", "3c3d", "7g7f", "8c8d"], ["2g2f", "8c8d", "7g7f", "3c3d"],
-                    ["7g7f", "3c3d", "2g2f", "8c8d"], ["7g7f", "8c8d", "2g2f", "3c3d"]]
+# In the order a check lists them: the intended line first, then each cook before those that part
+# from the intended line at an earlier ply.
+COOKED_SOLUTIONS = [["7g7f", "3c3d", "2g2f", "8c8d"], ["7g7f", "8c8d", "2g2f", "3c3d"],
+                    ["2g2f", "3c3d", "7g7f", "8c8d"], ["2g2f", "8c8d", "7g7f", "3c3d"]]
 
 
 def check(ws, record_name, record_text, *args, encoding="cp932"):
@@ -66,19 +68,21 @@ def test_cooked_record_lists_each_cook_with_its_departure(ws):
     console = result.stdout.decode()
     assert result.returncode == 3, console
     assert "検出解数：4\n完全探索：解はこれですべてです。\n余詰があります：作意手順のほかに3通りの解があります。\n" in console
+    assert "解は作意手順から分かれる手の遅いものから順に示します（作意手順の手から先に探索します）。\n" in console
     sections = solution_sections(ws.output())
-    assert [s[-1] for s in sections] == ["（1手目で作意手順と分かれます）", "（1手目で作意手順と分かれます）",
-                                         "▲７六歩　△３四歩　▲２六歩　△８四歩", "（2手目で作意手順と分かれます）"]
-    assert sections[2] == ["  1 ７六歩(77)", "  2 ３四歩(33)", "  3 ２六歩(27)", "  4 ８四歩(83)",
+    assert [s[-1] for s in sections] == ["▲７六歩　△３四歩　▲２六歩　△８四歩", "（2手目で作意手順と分かれます）",
+                                         "（1手目で作意手順と分かれます）", "（1手目で作意手順と分かれます）"]
+    assert sections[0] == ["  1 ７六歩(77)", "  2 ３四歩(33)", "  3 ２六歩(27)", "  4 ８四歩(83)",
                            "▲７六歩　△３四歩　▲２六歩　△８四歩"]
 
 
 def test_limit_stop_says_at_least(ws):
+    # With --limit 2 the first cook answers "is it unique?": the intended line is found first.
     result = check(ws, "cooked.usi", "position startpos moves 7g7f 3c3d 2g2f 8c8d\n", "--limit", "2")
     console = result.stdout.decode()
     assert result.returncode == 3, console
     assert ("検出解数：2\n解数上限で打ち切り：ほかにも解がある可能性があります。\n"
-            "余詰があります：作意手順のほかに少なくとも2通りの解があります。\n") in console
+            "余詰があります：作意手順のほかに少なくとも1通りの解があります。\n") in console
     assert "解数上限：2" in ws.output()
 
 
@@ -94,9 +98,9 @@ def test_json_of_a_check(ws):
     assert document["interrupted"] is False
     assert document["solutions"] == COOKED_SOLUTIONS
     assert document["verdict"] == "all"
-    assert document["check"] == {"intended": COOKED_SOLUTIONS[2], "unique": False,
-                                 "cooks": [{"solution": 1, "departure_ply": 1}, {"solution": 2, "departure_ply": 1},
-                                           {"solution": 4, "departure_ply": 2}]}
+    assert document["check"] == {"intended": COOKED_SOLUTIONS[0], "unique": False,
+                                 "cooks": [{"solution": 2, "departure_ply": 2}, {"solution": 3, "departure_ply": 1},
+                                           {"solution": 4, "departure_ply": 1}]}
     assert document["counters"]["total_nodes"] > 0
     assert not (ws.dir / "result.json.tmp").exists()
 
@@ -117,7 +121,7 @@ def test_kif_files_of_a_check_are_checked_again_alike(ws):
     assert result.returncode == 3
     names = sorted(os.listdir(ws.dir / "kif"))
     assert names == ["cooked_1.kif", "cooked_2.kif", "cooked_3.kif", "cooked_4.kif"]
-    data = (ws.dir / "kif" / "cooked_3.kif").read_bytes()
+    data = (ws.dir / "kif" / "cooked_1.kif").read_bytes()
     assert b"\r\n" in data and b"\n" not in data.replace(b"\r\n", b"")
     text = data.decode("shift_jis")
     assert "手合割：平手\r\n" in text and text.endswith("まで4手\r\n")
@@ -246,6 +250,29 @@ def test_interrupted_check_gives_no_verdict_and_resumes_to_the_same_one(ws):
     verdict = [line for line in uninterrupted.stdout.decode().split("\n") if line.startswith(("作意手順が", "余詰"))]
     assert len(verdict) == 1 and verdict[0] in console
     assert json.loads((ws.dir / "resumed.json").read_text())["solutions"] == whole["solutions"]
+
+
+@pytest.mark.parametrize("order,resumed", [(None, False), ("intended_line_first", True)])
+def test_a_check_resumes_only_a_state_of_its_own_order(ws, order, resumed):
+    # Saved first moves and units are places in the search's order: a check's state saved before
+    # checks took the intended moves first names none, and is refused rather than misread.
+    problem = {"start_sfen": INI_SFEN,
+               "target_sfen": "lnsgkgsnl/1r5b1/p1pppp1pp/1p4p2/9/2P4P1/PP1PPPP1P/1B5R1/LNSGKGSNL b - 5",
+               "max_depth": 4, "limit": 10, "margin": 0, "fixed_pieces": [], "search_mode": "complete"}
+    if order:
+        problem["search_order"] = order
+    state = {"version": "1.0.1", "problem": problem, "progress": {"completed_first_moves": 1},
+             "solutions": [COOKED_SOLUTIONS[0]]}
+    ws.write("cooked_resume.json", json.dumps(state), encoding="utf-8")
+    result = check(ws, "cooked.csa", COOKED_CSA, "--resume")
+    console = result.stdout.decode()
+    lines = console.split("\n")
+    if resumed:
+        assert result.returncode == 3 and "再開用ファイルを使って検討を再開します。" in lines
+        assert "余詰があります：作意手順のほかに3通りの解があります。\n" in console
+    else:
+        at = lines.index("再開用ファイルの内容が入力ファイルと一致しません。")
+        assert lines[at + 1:at + 2] == ["search_order 不一致"]
 
 
 def test_variations_are_left_out_and_said_once(ws):

@@ -40,8 +40,8 @@ def test_check_line_lists_each_cook_in_ki2(ws):
     assert "余詰があります：作意手順のほかに3通りの解があります。\n" in console
     document = json.loads((ws.dir / "r.json").read_text(encoding="utf-8"))
     assert document["solutions"] == COOKED_SOLUTIONS
-    assert document["solutions_ki2"] == ["▲２六歩　△３四歩　▲７六歩　△８四歩", "▲２六歩　△８四歩　▲７六歩　△３四歩",
-                                         "▲７六歩　△３四歩　▲２六歩　△８四歩", "▲７六歩　△８四歩　▲２六歩　△３四歩"]
+    assert document["solutions_ki2"] == ["▲７六歩　△３四歩　▲２六歩　△８四歩", "▲７六歩　△８四歩　▲２六歩　△３四歩",
+                                         "▲２六歩　△３四歩　▲７六歩　△８四歩", "▲２六歩　△８四歩　▲７六歩　△３四歩"]
     # The run's files are named after the line, the same for the same line.
     assert document["problem"]["file"].startswith(str(ws.dir / "check_line_"))
     again = ws.run("--nowait", "--check-line", "▲7六歩 △3四歩 ▲2六歩 △8四歩", "--json", "r2.json")

@@ -84,7 +84,8 @@ def test_ki2_files_of_a_check_read_back_with_tsshogi(ws):
     result = ws.run("--nowait", "--check", "cooked.ki2", "--ki2-out", "ki2", "--json", "r.json")
     assert result.returncode == 3, result.stdout.decode()
     document = json.loads((ws.dir / "r.json").read_text())
-    assert document["solutions"] == [["7g7f", "3c3d", "8h2b+", "3a2b"], ["7g7f", "3c3d", "8h2b", "3a2b"]]
+    # The intended line (the bishop not promoting) first.
+    assert document["solutions"] == [["7g7f", "3c3d", "8h2b", "3a2b"], ["7g7f", "3c3d", "8h2b+", "3a2b"]]
     for n, solution in enumerate(document["solutions"], 1):
         raw = (ws.dir / "ki2" / f"cooked_{n}.ki2").read_bytes()
         assert b"\r\n" in raw and b"\n" not in raw.replace(b"\r\n", b"")

@@ -1,0 +1,84 @@
+#include "walk/move_order.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "shogi/movegen.h"
+#include "shogi/notation.h"
+
+namespace quenlor {
+
+MoveOrder::MoveOrder(std::span<const shogi::Move> intended) : intended_(intended.begin(), intended.end()) {
+  for (const shogi::Move m : intended_) destinations_ |= shogi::Bitboard::square(m.to());
+}
+
+uint32_t MoveOrder::rank(shogi::Move m, int64_t depth) const {
+  if (!destinations_.test(m.to())) return NOT_INTENDED;
+  const auto n = int64_t(intended_.size());
+  // The same move text may be either side's (a drop, a move between two empty squares): only
+  // the places of the side to move count, every other one.
+  for (int64_t i = depth; i < n; i += 2)
+    if (intended_[std::size_t(i)] == m) return uint32_t(i - depth);
+  for (int64_t i = depth - 2; i >= 0; i -= 2)
+    if (i < n && intended_[std::size_t(i)] == m) return uint32_t(n + depth - i);
+  return NOT_INTENDED;
+}
+
+void MoveOrder::arrange(std::span<const shogi::Move> generated, int64_t depth, shogi::Move* out) const {
+  if (natural()) {
+    std::copy(generated.begin(), generated.end(), out);
+    return;
+  }
+  // The intended moves a position has are few; those past the buffer keep generation order.
+  std::array<std::pair<uint32_t, shogi::Move>, 64> ranked;
+  std::size_t found = 0;
+  for (const shogi::Move m : generated)
+    if (found < ranked.size())
+      if (const uint32_t r = rank(m, depth); r != NOT_INTENDED) ranked[found++] = {r, m};
+  // Insertion keeps equal ranks (impossible: one place, one move) in generation order.
+  for (std::size_t i = 1; i < found; ++i)
+    for (std::size_t j = i; j > 0 && ranked[j - 1].first > ranked[j].first; --j) std::swap(ranked[j - 1], ranked[j]);
+  shogi::Move* next = out;
+  for (std::size_t i = 0; i < found; ++i) *next++ = ranked[i].second;
+  if (found == 0) {
+    std::copy(generated.begin(), generated.end(), out);
+    return;
+  }
+  for (const shogi::Move m : generated) {
+    const bool placed = std::any_of(ranked.begin(), ranked.begin() + std::ptrdiff_t(found),
+                                    [m](const auto& entry) { return entry.second == m; });
+    if (!placed) *next++ = m;
+  }
+}
+
+void MoveOrder::arrange(shogi::MoveList& moves, int64_t depth) const {
+  if (natural()) return;
+  const shogi::MoveList generated = moves;
+  arrange(std::span<const shogi::Move>(generated.begin(), generated.size()), depth, moves.begin());
+}
+
+std::vector<shogi::Move> sorted_first_moves(const shogi::Position& start) {
+  shogi::MoveList legal;
+  shogi::generate_legal_moves(start, legal);
+  std::vector<std::pair<std::string, shogi::Move>> sorted;
+  for (const shogi::Move m : legal) sorted.emplace_back(shogi::to_usi(m), m);
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<shogi::Move> moves;
+  for (const auto& entry : sorted) moves.push_back(entry.second);
+  return moves;
+}
+
+std::vector<shogi::Move> ordered_first_moves(const shogi::Position& start, const MoveOrder& order) {
+  const std::vector<shogi::Move> sorted = sorted_first_moves(start);
+  std::vector<shogi::Move> moves(sorted.size());
+  order.arrange(sorted, 0, moves.data());
+  return moves;
+}
+
+void ordered_legal_moves(const shogi::Position& pos, int64_t depth, const MoveOrder* order, shogi::MoveList& moves) {
+  shogi::generate_legal_moves(pos, moves);
+  if (order) order->arrange(moves, depth);
+}
+
+}  // namespace quenlor
