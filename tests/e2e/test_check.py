@@ -261,8 +261,9 @@ def test_a_check_resumes_only_a_state_of_its_own_order(ws, order, resumed):
                "max_depth": 4, "limit": 10, "margin": 0, "fixed_pieces": [], "search_mode": "complete"}
     if order:
         problem["search_order"] = order
+    # The first move 7g7f done, both of its solutions saved.
     state = {"version": "1.0.1", "problem": problem, "progress": {"completed_first_moves": 1},
-             "solutions": [COOKED_SOLUTIONS[0]]}
+             "solutions": COOKED_SOLUTIONS[:2]}
     ws.write("cooked_resume.json", json.dumps(state), encoding="utf-8")
     result = check(ws, "cooked.csa", COOKED_CSA, "--resume")
     console = result.stdout.decode()
