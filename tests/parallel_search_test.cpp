@@ -397,51 +397,5 @@ TEST(UnitLedgerTest, AnInterruptedSearchKeepsEverySolutionFoundInOrder) {
   EXPECT_DOUBLE_EQ(ledger.done_share(), 1.0);
 }
 
-// After a resume, a node the lost run stood in is handed back as failed only once every unit
-// under it is finished, on whichever walker, and only when no solution, saved or new, passes
-// through it.
-TEST(UnitLedgerTest, ALostRunsNodeIsProvedFailedOnlyOnceEveryUnitUnderItIsDoneWithoutSolution) {
-  // Moves that stand for the places; only their being alike or not matters here.
-  const auto path = [](std::vector<uint32_t> raws) {
-    Solution moves;
-    for (const uint32_t place : raws) moves.push_back(shogi::Move::drop(shogi::Square(place), 1));
-    return moves;
-  };
-  const auto keys_of = [](const std::vector<UnitLedger::ProvedFailure>& proved) {
-    std::vector<uint64_t> keys;
-    for (const auto& f : proved) keys.push_back(f.position_key);
-    std::sort(keys.begin(), keys.end());
-    return keys;
-  };
-  for (const bool saved_through_01 : {false, true})
-    for (const bool found_under_04 : {false, true}) {
-      // Left inside first move 0: B below node 0-1-2, A the rest of node 0-1, C all of node 0-4.
-      UnitLedger ledger(0, 2, 10, 2);
-      std::vector<std::pair<UnitKey, Solution>> saved;
-      if (saved_through_01) saved.push_back({{0, 1, 0, 0}, path({0, 1, 0, 0})});
-      ledger.resume(1, {unit_with_key({0, 1, 2, 3}), unit_with_key({0, 1, 5}), unit_with_key({0, 4, 0})},
-                    std::move(saved));
-      // The node's position key tells it: 10 * depth + its last place.
-      ledger.track_path_nodes({{{0}, path({0}), 10, 3},
-                               {{0, 1}, path({0, 1}), 21, 2},
-                               {{0, 1, 2}, path({0, 1, 2}), 32, 1},
-                               {{0, 4}, path({0, 4}), 24, 2}});
-      ASSERT_EQ(walk_next(ledger, 0), (UnitKey{0, 1, 2, 3}));
-      ASSERT_EQ(walk_next(ledger, 1), (UnitKey{0, 1, 5}));
-      EXPECT_TRUE(ledger.finish(1, true).empty()) << "B, under node 0-1, still runs";
-      const std::vector<uint64_t> after_b = keys_of(ledger.finish(0, true));
-      EXPECT_EQ(after_b, saved_through_01 ? std::vector<uint64_t>{32} : std::vector<uint64_t>({21, 32}));
-      ASSERT_EQ(walk_next(ledger, 0), (UnitKey{0, 4, 0}));
-      if (found_under_04) ledger.add_solution(0, path({0, 4, 7, 7}));
-      const std::vector<uint64_t> last = keys_of(ledger.finish(0, true));
-      if (found_under_04 || saved_through_01) {
-        EXPECT_EQ(last, found_under_04 ? std::vector<uint64_t>{} : std::vector<uint64_t>{24});
-      } else {
-        EXPECT_EQ(last, (std::vector<uint64_t>{10, 24}));
-      }
-      EXPECT_EQ(ledger.next_task(0).kind, UnitLedger::Task::LIST) << "first move 1 is still to list";
-    }
-}
-
 }  // namespace
 }  // namespace quenlor

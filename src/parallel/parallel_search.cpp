@@ -5,10 +5,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <system_error>
 #include <thread>
 #include <variant>
@@ -17,12 +15,12 @@
 #include "parallel/search_parts.h"
 #include "parallel/unit_ledger.h"
 #include "parallel/work_units.h"
-#include "walk/checkpoint.h"
 #include "walk/complete_cuts.h"
 #include "walk/depth_profile.h"
 #include "walk/exact_failure_table.h"
 #include "walk/search_stack.h"
 #include "walk/walk.h"
+#include "walk/checkpoint.h"
 
 namespace quenlor {
 
@@ -139,32 +137,9 @@ WalkEnd walk_unit(Walker& w, int id, const WorkUnit& unit, const Shared& shared,
   // Stopped for good inside the unit (the interrupt key, a full stack): the saved state keeps
   // what is left of it, read from the frames, which the moves taken back left as they were.
   if (end == WalkEnd::STACK_FULL || (end == WalkEnd::STOPPED && shared.problem.stop->load(std::memory_order_relaxed)))
-    shared.ledger.leave(
-        id, base < 0 ? std::vector<WorkUnit>{unit} : units_left(w.stack, unit, base, shared.problem.max_depth));
+    shared.ledger.leave(id, base < 0 ? std::vector<WorkUnit>{unit}
+                                     : units_left(w.stack, unit, base, shared.problem.max_depth));
   return end;
-}
-
-// The nodes strictly inside the saved units' prefixes and at their bases, each once: where the
-// lost run's walkers stood, short of the leaves.
-std::vector<UnitLedger::PathNode> path_nodes_of(const shogi::Position& start, std::span<const WorkUnit> units,
-                                                int64_t max_depth) {
-  std::map<UnitKey, UnitLedger::PathNode> nodes;
-  for (const WorkUnit& unit : units) {
-    shogi::Position pos = start;
-    UnitLedger::PathNode node;
-    for (int64_t s = 1; s <= std::min(unit.plies(), max_depth - 1); ++s) {
-      const shogi::Move m = unit.prefix[std::size_t(s - 1)];
-      pos.make_move(m);
-      node.key.push_back(unit.key[std::size_t(s - 1)]);
-      node.path.push_back(m);
-      node.position_key = pos.key();
-      node.remain = max_depth - s;
-      nodes.try_emplace(node.key, node);
-    }
-  }
-  std::vector<UnitLedger::PathNode> list;
-  for (auto& [key, node] : nodes) list.push_back(std::move(node));
-  return list;
 }
 
 // One thread's work: the ledger's tasks until it has none left.
@@ -192,8 +167,7 @@ void run_walker(Walker& w, int id, const Shared& shared) {
       return;
     }
     if (shared.problem.stop->load(std::memory_order_relaxed)) return;
-    for (const UnitLedger::ProvedFailure& f : shared.ledger.finish(id, end == WalkEnd::EXHAUSTED))
-      w.cuts.record_failure(f.position_key, f.remain);
+    shared.ledger.finish(id, end == WalkEnd::EXHAUSTED);
   }
 }
 
@@ -382,15 +356,8 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
   UnitLedger ledger(first_index, std::max(first_index, total_first_moves), request.limit - int64_t(previous.size()),
                     int(thread_count), *request.stop);
   if (request.part && !request.units) ledger.add_listed_units(part_units);
-  if (request.units) {
-    // A part's nodes have units in other parts; and a state that holds LIMIT solutions may have
-    // lost later ones to its cutoff, so that a node would look failed when it is not.
-    std::vector<UnitLedger::PathNode> path_nodes;
-    if (!request.part && int64_t(request.previous_solutions.size()) < request.limit)
-      path_nodes = path_nodes_of(start, units_left, request.max_depth);
+  if (request.units)
     ledger.resume(begun_first_moves, std::move(units_left), std::move(found_before));
-    ledger.track_path_nodes(std::move(path_nodes));
-  }
   progress(ledger.done_share(), ledger.found());
   std::atomic<int64_t> stack_full_at{-1};
   const Shared shared{ledger, problem, first_moves, first_index, stack_full_at};

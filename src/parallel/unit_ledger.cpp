@@ -181,7 +181,7 @@ void UnitLedger::hand_over(int walker, std::vector<WorkUnit> tails) {
   answer(walker, first);
 }
 
-std::vector<UnitLedger::ProvedFailure> UnitLedger::finish(int walker, bool whole) {
+void UnitLedger::finish(int walker, bool whole) {
   std::lock_guard lock(mutex_);
   Walker& me = walkers_[std::size_t(walker)];
   Record& r = me.unit->second;
@@ -201,45 +201,6 @@ std::vector<UnitLedger::ProvedFailure> UnitLedger::finish(int walker, bool whole
   if (me.asked_by >= 0) answer(walker, std::nullopt);
   changed_.notify_all();
   reported_.notify_all();
-  return path_nodes_.empty() ? std::vector<ProvedFailure>{} : path_nodes_proved();
-}
-
-void UnitLedger::track_path_nodes(std::vector<PathNode> nodes) {
-  std::lock_guard lock(mutex_);
-  path_nodes_ = std::move(nodes);
-  std::erase_if(path_nodes_, [&](const PathNode& node) { return solution_through(node); });
-}
-
-bool UnitLedger::solution_through(const PathNode& node) const {
-  for (const UnitKey& key : with_solutions_)
-    for (const Solution& s : units_.at(key).solutions)
-      if (s.size() >= node.path.size() && std::equal(node.path.begin(), node.path.end(), s.begin())) return true;
-  return false;
-}
-
-// A node is done once the first unit not finished lies past every key that extends its own:
-// the first unfinished unit only moves on (a split's tails come after the unit split, and the
-// first moves still to list after every node's), so a unit under the node can no longer appear.
-std::vector<UnitLedger::ProvedFailure> UnitLedger::path_nodes_proved() {
-  std::vector<ProvedFailure> proved;
-  // Under LIMIT a cutoff stops units part way: nothing more is proved from then on.
-  if (cutoff_ || abandoned_) {
-    path_nodes_.clear();
-    return proved;
-  }
-  // Without a cutoff a unit not finished is pending or running: the first of those.
-  std::optional<UnitKey> open;
-  if (!pending_.empty()) open = *pending_.begin();
-  for (const Walker& w : walkers_)
-    if (w.running && (!open || w.unit->first < *open)) open = w.unit->first;
-  std::erase_if(path_nodes_, [&](const PathNode& node) {
-    const bool inside =
-        open && open->size() >= node.key.size() && std::equal(node.key.begin(), node.key.end(), open->begin());
-    if (open && (*open < node.key || inside)) return false;
-    if (!solution_through(node)) proved.push_back({node.position_key, node.remain});
-    return true;
-  });
-  return proved;
 }
 
 void UnitLedger::report(int walker, std::vector<WorkUnit> left) {
@@ -288,8 +249,8 @@ std::optional<UnitLedger::WorkLeft> UnitLedger::work_left(std::chrono::milliseco
         w.left.push_back(r.unit);
         continue;
       }
-      const auto walker =
-          std::find_if(walkers_.begin(), walkers_.end(), [&](const Walker& x) { return x.running && x.unit == it; });
+      const auto walker = std::find_if(walkers_.begin(), walkers_.end(),
+                                       [&](const Walker& x) { return x.running && x.unit == it; });
       if (walker == walkers_.end()) {
         state.reset();  // no walker to say what is left: no state rather than a wrong one
         break;

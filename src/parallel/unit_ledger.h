@@ -68,28 +68,6 @@ class UnitLedger {
   // units left, and `begun_end` is the end); `found` are the solutions found before, each keyed
   // by its moves' places, which order it among the units.
   void resume(int64_t begun_end, std::vector<WorkUnit> left, std::vector<std::pair<UnitKey, Solution>> found);
-
-  // A node on the path of a walker of the run that saved the state: its key (the places of the
-  // moves that lead to it), those moves, and its position's key and plies left, to record it as
-  // failed once it is.
-  struct PathNode {
-    UnitKey key;
-    Solution path;
-    uint64_t position_key = 0;
-    int64_t remain = 0;
-  };
-  // After resume (not for a part, whose nodes' other units are other parts'): the nodes the lost
-  // run was inside. Their early moves were searched by the lost run, so no walk of this run ever
-  // sees one of them run out; in the uninterrupted run their failures cut their transpositions
-  // in later units, whole subtrees at a time. Once every unit under a node is finished and no
-  // solution passes through it, finish() hands it back as proved failed.
-  void track_path_nodes(std::vector<PathNode> nodes);
-
-  // A failure finish() found proved: the position's key and its plies left.
-  struct ProvedFailure {
-    uint64_t position_key;
-    int64_t remain;
-  };
   // A new solution of the walker's unit, in its walk's order.
   void add_solution(int walker, Solution solution);
   // The walker's answer to SPLIT: the parts split off its unit, in key order (split_unit),
@@ -100,9 +78,8 @@ class UnitLedger {
   void report(int walker, std::vector<WorkUnit> left);
   // The walker stopped in its unit (the interrupt key, a full stack): what is left of it.
   void leave(int walker, std::vector<WorkUnit> left);
-  // The walker's unit ended: searched whole, or stopped on STOP. Returns the path nodes that
-  // are now proved failed (track_path_nodes), for the walker to record.
-  std::vector<ProvedFailure> finish(int walker, bool whole);
+  // The walker's unit ended: searched whole, or stopped on STOP.
+  void finish(int walker, bool whole);
   // Stops every walker and hands out nothing more.
   void abandon();
 
@@ -135,11 +112,11 @@ class UnitLedger {
   // what is left of its unit, and holds still until the state is taken. Nothing when a walker
   // did not answer within `patience` (the checkpoint is then skipped).
   struct WorkLeft {
-    std::vector<Solution> solutions;          // found before `begun_end`, in the one-thread order
-    int64_t completed_first_moves = 0;        // first moves [start, this) are done whole
-    int64_t begun_end = 0;                    // first moves from here on are untouched
-    std::vector<WorkUnit> left;               // the units left before `begun_end`, in key order
-    std::optional<UnitKey> first_unsearched;  // the first of them (or of what follows), if any
+    std::vector<Solution> solutions;           // found before `begun_end`, in the one-thread order
+    int64_t completed_first_moves = 0;         // first moves [start, this) are done whole
+    int64_t begun_end = 0;                     // first moves from here on are untouched
+    std::vector<WorkUnit> left;                // the units left before `begun_end`, in key order
+    std::optional<UnitKey> first_unsearched;   // the first of them (or of what follows), if any
     double done_share = 0;
   };
   std::optional<WorkLeft> work_left(std::chrono::milliseconds patience);
@@ -178,8 +155,6 @@ class UnitLedger {
   int64_t first_unsearched_first_move_held() const;
   std::optional<UnitKey> first_unsearched_unit_held() const;
   bool all_reported() const;
-  std::vector<ProvedFailure> path_nodes_proved();
-  bool solution_through(const PathNode& node) const;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
@@ -201,7 +176,6 @@ class UnitLedger {
   bool abandoned_ = false;
   bool reports_wanted_ = false;  // a checkpoint is gathering what is left of the running units
   std::condition_variable reported_;
-  std::vector<PathNode> path_nodes_;  // those not yet proved, nor shown to hold a solution
   const std::atomic<bool>& stop_;
 };
 
