@@ -16,8 +16,7 @@ MoveOrder::MoveOrder(std::span<const shogi::Move> intended) : intended_(intended
 uint32_t MoveOrder::rank(shogi::Move m, int64_t depth) const {
   if (!destinations_.test(m.to())) return NOT_INTENDED;
   const auto n = int64_t(intended_.size());
-  // The same move text may be either side's (a drop, a move between two empty squares): only
-  // the places of the side to move count, every other one.
+  // Only every other place of the line is the side to move's.
   for (int64_t i = depth; i < n; i += 2)
     if (intended_[std::size_t(i)] == m) return uint32_t(i - depth);
   for (int64_t i = depth - 2; i >= 0; i -= 2)
@@ -36,7 +35,7 @@ void MoveOrder::arrange(std::span<const shogi::Move> generated, int64_t depth, s
   for (const shogi::Move m : generated)
     if (found < ranked.size())
       if (const uint32_t r = rank(m, depth); r != NOT_INTENDED) ranked[found++] = {r, m};
-  // Insertion keeps equal ranks (impossible: one place, one move) in generation order.
+  // A handful of moves: insertion sort. No two share a rank (a place holds one move).
   for (std::size_t i = 1; i < found; ++i)
     for (std::size_t j = i; j > 0 && ranked[j - 1].first > ranked[j].first; --j) std::swap(ranked[j - 1], ranked[j]);
   shogi::Move* next = out;
