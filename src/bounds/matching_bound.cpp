@@ -216,16 +216,20 @@ bool MatchingBound::brings_nearer(const shogi::Position& pos, shogi::Move m) con
 // none forced before, none are after. Then p serves no target square (it reaches none), so every
 // assignment of the child is one of the parent with the same drops and board moves, and one
 // capture fewer: the bound cannot fall.
-bool MatchingBound::drop_gains_nothing(const shogi::Position& pos, shogi::Move m) const {
-  const Color side = shogi::color_of(m.piece()), other = shogi::opposite(side);
-  const PieceKind kind = shogi::kind_of(m.piece());
+MatchingBound::DropTargets MatchingBound::drop_targets(const shogi::Position& pos, Color side, PieceKind kind) const {
+  const Color other = shogi::opposite(side);
   const shogi::HandKind hk = shogi::hand_kind_of(kind);
   const int hand = pos.hand_count(side, hk), target_hand = target_.hand_count(side, hk);
   const int other_surplus = pieces_of_kind(pos, other, kind).count() - target_board_[other][kind];
   if (forced_drops(target_board_[side][kind] - pieces_of_kind(pos, side, kind).count(), hand, target_hand,
                    other_surplus) > 0)
-    return false;
-  for (Bitboard t = target_squares_[side][kind] & ~in_place_of_kind(pos, target_, side, kind); t;) {
+    return {true, {}};
+  return {false, target_squares_[side][kind] & ~in_place_of_kind(pos, target_, side, kind)};
+}
+
+bool MatchingBound::drop_serves_nothing(const DropTargets& targets, shogi::Move m) const {
+  if (targets.forced) return false;
+  for (Bitboard t = targets.squares; t;) {
     const int dst = t.pop_lsb();
     if (reach_cost(reach_, m.piece(), m.to(), target_.piece_on(dst), dst) < FORBIDDEN) return false;
   }

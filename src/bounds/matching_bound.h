@@ -91,7 +91,17 @@ class MatchingBound {
   // Whether the drop m of `pos` surely leaves the mover's bound no lower: no drop of the kind is
   // forced and the dropped piece can reach no target square of its kind that still needs
   // filling, so it serves nothing and the hand only lacks it.
-  bool drop_gains_nothing(const shogi::Position& pos, shogi::Move m) const;
+  bool drop_gains_nothing(const shogi::Position& pos, shogi::Move m) const {
+    return drop_serves_nothing(drop_targets(pos, shogi::color_of(m.piece()), shogi::kind_of(m.piece())), m);
+  }
+  // The same in two steps, the first the same for every drop of a kind from one position: the
+  // squares a drop of the kind might serve, or `forced` when some drop of it is forced.
+  struct DropTargets {
+    bool forced = false;
+    shogi::Bitboard squares;  // target squares of the kind that still need filling
+  };
+  DropTargets drop_targets(const shogi::Position& pos, shogi::Color side, shogi::PieceKind kind) const;
+  bool drop_serves_nothing(const DropTargets& targets, shogi::Move m) const;
 
   // The parts need() is made of, for a caller that keeps shares from one position to the next.
   // Whether a fixed square holds, or will never hold, something other than its target piece.

@@ -12,6 +12,7 @@ void MatchingTracker::made(shogi::Move m, shogi::Piece captured, int64_t d) {
   level.share_depth = levels_[at - 1].share_depth;
   level.bound = levels_[at - 1].bound;
   level.after_quiet_move = levels_[at - 1].after_quiet_move;
+  level.drops_known = 0;
 
   // What each share depends on (see KindShare): the mover's shares of the kind it moved or
   // dropped and of the kind it took; the opponent's share of a kind dropped (its opponent's
@@ -53,13 +54,22 @@ int MatchingTracker::need(const shogi::Position& pos, shogi::Color side) {
   return need.bound;
 }
 
-bool MatchingTracker::prunes_gainless(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail) const {
+bool MatchingTracker::prunes_gainless(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail) {
   if (d > top_ || (!m.is_drop() && parent.piece_on(m.to()) != shogi::EMPTY)) return false;
   const shogi::Color mover = shogi::color_of(m.piece());
   const int32_t before = levels_[std::size_t(d)].bound[mover];
   if (before == UNKNOWN || before <= avail) return false;
   assert(before == bound_.need(parent, mover));
-  if (m.is_drop()) return bound_.drop_gains_nothing(parent, m);
+  if (m.is_drop()) {
+    Level& level = levels_[std::size_t(d)];
+    const shogi::PieceKind kind = shogi::kind_of(m.piece());
+    if (!(level.drops_known & (1u << kind))) {
+      level.drop_targets[std::size_t(kind)] = bound_.drop_targets(parent, mover, kind);
+      level.drops_known |= 1u << kind;
+    }
+    assert(bound_.drop_serves_nothing(level.drop_targets[std::size_t(kind)], m) == bound_.drop_gains_nothing(parent, m));
+    return bound_.drop_serves_nothing(level.drop_targets[std::size_t(kind)], m);
+  }
   const int32_t floor = levels_[std::size_t(d)].after_quiet_move[mover];
   assert(floor == bound_.need_and_floor(parent, mover).after_quiet_move);
   return floor > avail || !bound_.brings_nearer(parent, m);

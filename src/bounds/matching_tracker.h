@@ -36,7 +36,7 @@ class MatchingTracker {
   // it nothing: a quiet board move where no quiet move can lower the bound (see
   // MatchingBound::Need) or that brings its piece nearer no target square (see brings_nearer), or
   // a drop that serves nothing (see drop_gains_nothing).
-  bool prunes_gainless(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail) const;
+  bool prunes_gainless(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail);
 
  private:
   static constexpr int KINDS = MatchingBound::KINDS;
@@ -47,11 +47,15 @@ class MatchingTracker {
   // changes it), the shares worked out on this position, and each side's bound when known
   // (the opponent's after a quiet move is its bound before), with the least a quiet move of
   // the side could bring it down to.
+  // And, once a drop of a kind was judged there, what every drop of that kind from it shares
+  // (a position has dozens of drops of a kind in hand, one for each empty square).
   struct Level {
     std::array<std::array<int32_t, KINDS>, 2> share_depth;
     std::array<std::array<KindShare, KINDS>, 2> shares;
     std::array<int32_t, 2> bound;
     std::array<int32_t, 2> after_quiet_move;
+    uint32_t drops_known = 0;  // bit kind: drop_targets[kind] holds for the side to move
+    std::array<MatchingBound::DropTargets, KINDS> drop_targets;
   };
 
   const MatchingBound& bound_;
