@@ -67,7 +67,8 @@ bool MatchingTracker::prunes_gainless(const shogi::Position& parent, shogi::Move
       level.drop_targets[std::size_t(kind)] = bound_.drop_targets(parent, mover, kind);
       level.drops_known |= 1u << kind;
     }
-    assert(bound_.drop_serves_nothing(level.drop_targets[std::size_t(kind)], m) == bound_.drop_gains_nothing(parent, m));
+    assert(bound_.drop_serves_nothing(level.drop_targets[std::size_t(kind)], m) ==
+           bound_.drop_gains_nothing(parent, m));
     return bound_.drop_serves_nothing(level.drop_targets[std::size_t(kind)], m);
   }
   const int32_t floor = levels_[std::size_t(d)].after_quiet_move[mover];

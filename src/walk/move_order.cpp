@@ -10,11 +10,11 @@
 namespace quenlor {
 
 MoveOrder::MoveOrder(std::span<const shogi::Move> intended) : intended_(intended.begin(), intended.end()) {
-  for (const shogi::Move m : intended_) destinations_ |= shogi::Bitboard::square(m.to());
+  for (const shogi::Move m : intended_) filter_.set(filter_slot(m));
 }
 
 uint32_t MoveOrder::rank(shogi::Move m, int64_t depth) const {
-  if (!destinations_.test(m.to())) return NOT_INTENDED;
+  if (!filter_.test(filter_slot(m))) return NOT_INTENDED;
   const auto n = int64_t(intended_.size());
   // Only every other place of the line is the side to move's.
   for (int64_t i = depth; i < n; i += 2)
@@ -31,10 +31,13 @@ void MoveOrder::arrange(std::span<const shogi::Move> generated, int64_t depth, s
   }
   // The intended moves a position has are few; those past the buffer keep generation order.
   std::array<std::pair<uint32_t, shogi::Move>, 64> ranked;
+  std::array<std::size_t, 64> places;  // where each ranked move stands in `generated`, ascending
   std::size_t found = 0;
-  for (const shogi::Move m : generated)
-    if (found < ranked.size())
-      if (const uint32_t r = rank(m, depth); r != NOT_INTENDED) ranked[found++] = {r, m};
+  for (std::size_t i = 0; i < generated.size() && found < ranked.size(); ++i)
+    if (const uint32_t r = rank(generated[i], depth); r != NOT_INTENDED) {
+      places[found] = i;
+      ranked[found++] = {r, generated[i]};
+    }
   // A handful of moves: insertion sort. No two share a rank (a place holds one move).
   for (std::size_t i = 1; i < found; ++i)
     for (std::size_t j = i; j > 0 && ranked[j - 1].first > ranked[j].first; --j) std::swap(ranked[j - 1], ranked[j]);
@@ -44,10 +47,13 @@ void MoveOrder::arrange(std::span<const shogi::Move> generated, int64_t depth, s
     std::copy(generated.begin(), generated.end(), out);
     return;
   }
-  for (const shogi::Move m : generated) {
-    const bool placed = std::any_of(ranked.begin(), ranked.begin() + std::ptrdiff_t(found),
-                                    [m](const auto& entry) { return entry.second == m; });
-    if (!placed) *next++ = m;
+  std::size_t skip = 0;
+  for (std::size_t i = 0; i < generated.size(); ++i) {
+    if (skip < found && places[skip] == i) {
+      ++skip;
+      continue;
+    }
+    *next++ = generated[i];
   }
 }
 

@@ -11,11 +11,11 @@
 // and every machine, as it must.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "shogi/bitboard.h"
 #include "shogi/move.h"
 #include "shogi/position.h"
 
@@ -44,8 +44,12 @@ class MoveOrder {
   static constexpr uint32_t NOT_INTENDED = UINT32_MAX;
   uint32_t rank(shogi::Move m, int64_t depth) const;
 
+  // A hash set of the intended moves' bits: nearly every other move is told apart by one test.
+  static constexpr std::size_t FILTER_BITS = 4096;
+  static std::size_t filter_slot(shogi::Move m) { return (m.raw() * 0x9E3779B1u) >> 20; }
+
   std::vector<shogi::Move> intended_;
-  shogi::Bitboard destinations_;  // every intended move's square: most moves are told apart by it
+  std::bitset<FILTER_BITS> filter_;
 };
 
 // The start position's legal moves in ascending order of their USI text, compared by code
