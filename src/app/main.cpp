@@ -28,11 +28,21 @@ namespace quenlor {
 namespace {
 
 // An interrupted search: the save offer, then the frame ends.
-void end_interrupted(const Problem& problem, const SearchRun& run, Checkpoints& checkpoints) {
+void end_interrupted(const Problem& problem, const SearchRun& run, Checkpoints& checkpoints, RunOutcome& outcome) {
   out("", 0, true, false);
   console::clear_interrupted();  // the search took this one; a new press at the prompt counts anew
-  // Declined: the checkpoint this run wrote goes too.
-  if (!save_offer(problem, run.result, run.elapsed)) checkpoints.remove_new();
+  switch (save_offer(problem, run.result, run.elapsed)) {
+    case SaveAnswer::DECLINED:
+      checkpoints.remove_new();  // the checkpoint this run wrote goes too
+      break;
+    case SaveAnswer::SAVED:
+      // The state is on the disk first: the facts beside it only speed the resumed search up.
+      if (run.result.failures) checkpoints.write_failures(*run.result.failures);
+      break;
+    case SaveAnswer::FAILED:
+      outcome.save_failed = true;
+      break;
+  }
   out("【中断終了】", 0, true, true);
   out("", 0, false, true);
   throw FrameInterrupted{};
@@ -79,7 +89,7 @@ void run_frame(Problem& problem, const MergedParts& merged, RunOutcome& outcome)
       Checkpoints checkpoints(problem);
       const SearchRun run = run_search(problem, resume_offer(problem), checkpoints);
       outcome = outcome_of(problem, run.result, run.elapsed);
-      if (run.result.interrupted) end_interrupted(problem, run, checkpoints);
+      if (run.result.interrupted) end_interrupted(problem, run, checkpoints, outcome);
       // A finished part's file is rewritten whole by the report; a whole search's checkpoint is spent.
       if (!problem.part) checkpoints.remove_new();
       if (problem.part) checkpoints.remove_new_failures();
@@ -152,6 +162,11 @@ int run(const std::vector<std::string>& args) {
   }
   close_output_file();
   write_result_json(problem, outcome);
+  // A state that could not be saved is a failure, whatever ended the search.
+  if (outcome.save_failed) {
+    if (!cl->nowait && !termination::received()) end_wait();
+    return 1;
+  }
   // Nobody waits at the end of a run a signal ended, and it ends with the signal's status.
   if (termination::received()) return termination::exit_status();
   if (!cl->nowait) end_wait();

@@ -23,6 +23,8 @@ Checkpoints::Checkpoints(const Problem& p)
 }
 
 void Checkpoints::write_failures(const ExactFailureTable& table) {
+  // Beside a state that could not be written the facts would only take the space it needs.
+  if (state_failed_) return;
   try {
     write_failure_facts(facts_path_, problem_fingerprint(problem_), table);
     facts_written_ = true;
@@ -50,7 +52,9 @@ void Checkpoints::write(const SearchResult& state) {
                        search_order_name(p));
     }
     written_ = true;
+    state_failed_ = false;
   } catch (const std::runtime_error& e) {
+    state_failed_ = true;
     // The search is worth more than its checkpoint: it goes on, and the next one may succeed.
     std::fprintf(stderr, "\n%s\n", e.what());
   }

@@ -102,7 +102,7 @@ def test_json_of_a_check(ws):
                                  "cooks": [{"solution": 2, "departure_ply": 2}, {"solution": 3, "departure_ply": 1},
                                            {"solution": 4, "departure_ply": 1}]}
     assert document["counters"]["total_nodes"] > 0
-    assert not (ws.dir / "result.json.tmp").exists()
+    assert not list(ws.dir.glob("*.tmp"))
 
 
 def test_json_of_a_default_run(ws):
@@ -137,13 +137,14 @@ def test_kif_files_of_a_default_run_and_an_unwritable_one(ws):
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
     ws.problem()
     (ws.dir / "kif").mkdir()
-    (ws.dir / "kif" / "problem_1.kif.tmp").mkdir()  # the first file's temporary name is taken
+    (ws.dir / "kif" / "problem_1.kif" / "inside").mkdir(parents=True)  # a folder where the first file goes
     result = ws.run("--nowait", "--kif-out", "kif")
     assert result.returncode == 0
     console = result.stdout.decode()
-    assert f"KIFファイルを書けません: {ws.dir}/kif/problem_1.kif.tmp（ファイルではなくフォルダです）\n" in console
+    assert f"KIFファイルを置き換えられません: {ws.dir}/kif/problem_1.kif（ファイルではなくフォルダです）\n" in console
     assert "【終了】" in console
-    assert not (ws.dir / "kif" / "problem_1.kif").exists()
+    assert (ws.dir / "kif" / "problem_1.kif").is_dir()
+    assert not list((ws.dir / "kif").glob("*.tmp")), "the failed file's temporary file stays"
     text = (ws.dir / "kif" / "problem_2.kif").read_bytes().decode("shift_jis")
     assert "   3 ２二角(88)   ( 0:00/00:00:00)\r\n   4 同　銀(31)" in text
 

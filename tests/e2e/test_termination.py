@@ -102,7 +102,7 @@ def test_signal_during_the_search_saves_and_ends_with_its_status(ws, sig, mode, 
     assert list(saved) == ["version", "problem", "progress", "solutions"]
     assert ("search_mode" in saved["problem"]) == (mode == "complete")
     assert ws.output().endswith(f"{saving(sig)}\n再開用ファイルを保存しました：problem_resume.json\n【中断終了】\n\n")
-    assert not (ws.dir / "problem_resume.json.tmp").exists()
+    assert not list(ws.dir.glob("*.tmp"))
 
 
 @pytest.mark.parametrize("threads", ["3", "4", "16"])
@@ -499,3 +499,57 @@ def test_resume_file_with_a_unit_dropped_is_refused(ws):
     result = ws.run("--nowait", "--complete", "--resume")
     assert result.returncode == 0
     assert "入力値エラー: 再開用ファイルが壊れています（検査値が内容と合いません）\n" in result.stdout.decode()
+
+
+# ---- A small disk ----
+
+@pytest.fixture
+def small_disk(tmp_path):
+    """A tmpfs of 512 KB for the problem's folder: room for the state, not for the failure facts."""
+    disk = tmp_path / "disk"
+    disk.mkdir()
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=512k", "tmpfs", str(disk)], capture_output=True)
+    if mounted.returncode != 0:
+        pytest.skip("mounting a tmpfs needs root: " + mounted.stderr.decode().strip())
+    yield disk
+    subprocess.run(["umount", "-l", str(disk)], check=True)
+
+
+def test_facts_too_large_for_the_disk_leave_no_partial_file_and_the_state_saved(ws, small_disk):
+    # A failed facts write must take its partial file with it: left behind it filled the disk,
+    # and every later save of the state itself failed while the run still ended as if saved.
+    ws.config(OUTPUT_FILE="out.txt", CHECKPOINT_SECONDS="1")
+    problem = small_disk / "problem.txt"
+    problem.write_bytes(LONG_COMPLETE)
+    child = spawn(ws, "--nowait", "--complete", "-i", str(problem))
+    child.expect_exact("探索済")
+    time.sleep(3.5)  # three checkpoints: each state fits, each facts file does not
+    child.kill(signal.SIGTERM)
+    child.expect_exact(saving(signal.SIGTERM))
+    child.expect_exact("再開用ファイルを保存しました：problem_resume.json")
+    assert finish(child) == 143
+    assert not list(small_disk.glob("*.tmp"))
+    saved = json.loads((small_disk / "problem_resume.json").read_bytes())
+    assert "units_left" in saved["progress"]
+
+
+def test_a_disk_too_full_for_the_state_is_a_failed_save(ws, small_disk):
+    ws.config(OUTPUT_FILE="out.txt")
+    problem = small_disk / "problem.txt"
+    problem.write_bytes(LONG_COMPLETE)
+    child = spawn(ws, "--nowait", "--complete", "-i", str(problem))
+    after_progress(child)
+    filler = os.open(small_disk / "filler", os.O_WRONLY | os.O_CREAT)  # the rest of the disk
+    try:
+        while os.write(filler, b"\0" * 4096):
+            pass
+    except OSError:
+        pass
+    os.close(filler)
+    child.kill(signal.SIGTERM)
+    child.expect_exact(saving(signal.SIGTERM))
+    child.expect_exact("再開用ファイルを保存できませんでした。")
+    assert finish(child) == 1
+    assert not (small_disk / "problem_resume.json").exists()
+    assert not list(small_disk.glob("*.tmp"))
+    assert ws.output().endswith(f"{saving(signal.SIGTERM)}\n再開用ファイルを保存できませんでした。\n【中断終了】\n\n")

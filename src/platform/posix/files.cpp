@@ -67,6 +67,7 @@ int WrittenFile::write(std::string_view text) {
 int WrittenFile::flush_to_disk() { return ::fsync(int(handle_)) == 0 ? 0 : errno; }
 
 int WrittenFile::close() {
+  if (handle_ < 0) return 0;
   const int rc = ::close(int(handle_));
   handle_ = -1;
   return rc == 0 ? 0 : errno;
@@ -83,6 +84,8 @@ int flush_directory_of(const std::filesystem::path& path) {
   if (dir.fd >= 0 && ::fsync(dir.fd) != 0 && errno != EINVAL) return errno;
   return 0;
 }
+
+unsigned long current_process_id() { return static_cast<unsigned long>(::getpid()); }
 
 std::FILE* open_for_append(const std::filesystem::path& path) { return std::fopen(path.c_str(), "ab"); }
 

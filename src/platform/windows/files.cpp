@@ -94,6 +94,7 @@ int WrittenFile::write(std::string_view text) {
 int WrittenFile::flush_to_disk() { return FlushFileBuffers(as_handle(handle_)) ? 0 : last_error(); }
 
 int WrittenFile::close() {
+  if (handle_ == -1) return 0;
   const BOOL ok = CloseHandle(as_handle(handle_));
   handle_ = -1;
   return ok ? 0 : last_error();
@@ -109,6 +110,8 @@ int rename_over(const std::filesystem::path& from, const std::filesystem::path& 
 }
 
 int flush_directory_of(const std::filesystem::path&) { return 0; }
+
+unsigned long current_process_id() { return GetCurrentProcessId(); }
 
 std::FILE* open_for_append(const std::filesystem::path& path) {
   std::FILE* f = _wfopen(path.c_str(), L"ab");
