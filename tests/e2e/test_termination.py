@@ -553,3 +553,21 @@ def test_a_disk_too_full_for_the_state_is_a_failed_save(ws, small_disk):
     assert not (small_disk / "problem_resume.json").exists()
     assert not list(small_disk.glob("*.tmp"))
     assert ws.output().endswith(f"{saving(signal.SIGTERM)}\n再開用ファイルを保存できませんでした。\n【中断終了】\n\n")
+
+
+def test_a_problem_name_that_nearly_fills_the_name_limit_still_saves(ws):
+    # 81 kanji: 243 bytes of a 255-byte limit, so "_resume.json" just fits and "….tmp" would not.
+    ws.config(OUTPUT_FILE="out.txt", CHECKPOINT_SECONDS="1")
+    stem = "問" * 81
+    ws.write(stem + ".txt", LONG_COMPLETE)
+    child = spawn(ws, "--nowait", "--complete", "-i", stem + ".txt")
+    after_progress(child)
+    time.sleep(1.5)
+    checkpoint = ws.dir / (stem + "_resume.json")
+    assert checkpoint.exists(), "no checkpoint was written"
+    child.kill(signal.SIGTERM)
+    child.expect_exact(f"再開用ファイルを保存しました：{stem}_resume.json")
+    assert finish(child) == 143
+    assert "units_left" in json.loads(checkpoint.read_bytes())["progress"]
+    facts = list(ws.dir.glob("*.facts"))  # its name cut to the limit
+    assert len(facts) == 1 and len(facts[0].name.encode()) <= 255
