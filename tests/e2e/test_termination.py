@@ -571,3 +571,29 @@ def test_a_problem_name_that_nearly_fills_the_name_limit_still_saves(ws):
     assert "units_left" in json.loads(checkpoint.read_bytes())["progress"]
     facts = list(ws.dir.glob("*.facts"))  # its name cut to the limit
     assert len(facts) == 1 and len(facts[0].name.encode()) <= 255
+
+
+def test_a_report_that_cannot_be_written_keeps_the_answer(ws, small_disk):
+    # The output file's disk fills during the search: the answer must survive the failed
+    # report, in the --json file (its disk has room) and in the state that --resume reports.
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE=str(small_disk / "out.txt"), CHECKPOINT_SECONDS="1")
+    ws.write("problem.txt", (BENCH / CHECKPOINTED).read_bytes())
+    child = spawn(ws, "--nowait", "--complete", "--threads", "2", "--json", "result.json")
+    after_progress(child)
+    filler = os.open(small_disk / "filler", os.O_WRONLY | os.O_CREAT)
+    try:
+        while os.write(filler, b"\0" * 4096):
+            pass
+    except OSError:
+        pass
+    os.close(filler)
+    child.expect_exact("報告を書けなかったため、探索の結果を残しました：problem_resume.json")
+    assert finish(child) == 1
+    found = json.loads((ws.dir / "result.json").read_bytes())["solutions"]
+    assert found
+    assert resume_file(ws).exists()
+    os.unlink(small_disk / "filler")
+    again = ws.run("--nowait", "--complete", "--resume", "-o", "again.txt", "--json", "again.json")
+    assert again.returncode == 0
+    assert "再開用ファイルを使って検討を再開します。" in again.stdout.decode().splitlines()
+    assert json.loads((ws.dir / "again.json").read_bytes())["solutions"] == found
