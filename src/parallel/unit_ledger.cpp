@@ -89,6 +89,7 @@ UnitLedger::Task UnitLedger::next_task(int walker) {
       if (donor >= 0) {
         walkers_[std::size_t(donor)].asked_by = walker;
         me.waiting_on = donor;
+        ++me.counters.splits_asked;
         slots_[std::size_t(donor)].requests.fetch_or(work_left() ? SPLIT : SPLIT_ANY, std::memory_order_relaxed);
       } else if (!pending_.empty()) {
         const auto it = units_.find(*pending_.begin());
@@ -103,7 +104,12 @@ UnitLedger::Task UnitLedger::next_task(int walker) {
         return {};
       }
     }
+    const bool for_split = me.waiting_on >= 0;
+    const auto began = std::chrono::steady_clock::now();
     changed_.wait_for(lock, WAIT);
+    if (for_split)
+      me.counters.split_wait_ns +=
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began).count();
   }
 }
 
@@ -160,6 +166,7 @@ void UnitLedger::hand_over(int walker, std::vector<WorkUnit> tails) {
   me.reported = false;
   if (reports_wanted_ && !tails.empty()) s.requests.fetch_or(REPORT, std::memory_order_relaxed);
   if (tails.empty()) me.declined_at = s.nodes.load(std::memory_order_relaxed);
+  ++(tails.empty() ? me.counters.splits_declined : me.counters.splits_given);
   // The walker's share is divided evenly with its tails.
   Record& from = me.unit->second;
   const uint64_t part = from.share / (tails.size() + 1);
@@ -307,6 +314,11 @@ void UnitLedger::abandon() {
   abandoned_ = true;
   for (std::size_t w = 0; w < walkers_.size(); ++w) slots_[w].requests.fetch_or(STOP, std::memory_order_relaxed);
   changed_.notify_all();
+}
+
+WalkerCounters UnitLedger::sharing_counters(int walker) const {
+  std::lock_guard lock(mutex_);
+  return walkers_[std::size_t(walker)].counters;
 }
 
 void UnitLedger::add_solution(int walker, Solution solution) {

@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "parallel/walker_counters.h"
 #include "parallel/work_units.h"
 #include "walk/search_types.h"
 
@@ -82,6 +83,8 @@ class UnitLedger {
   void finish(int walker, bool whole);
   // Stops every walker and hands out nothing more.
   void abandon();
+  // The walker's waits for a split and its splits asked, given and declined, so far.
+  WalkerCounters sharing_counters(int walker) const;
 
   // Finished work as a share of all: each first move counts alike, split among its units
   // (a split halves a unit's share); 1 when there were no first moves.
@@ -141,6 +144,7 @@ class UnitLedger {
     bool reported = false;     // `left` is what remains of its unit now
     bool left_unit = false;    // it stopped in its unit for good: `left` stays
     std::vector<WorkUnit> left;
+    WalkerCounters counters;   // its sharing figures only
   };
 
   bool stopped() const;
