@@ -1,7 +1,7 @@
 #pragma once
 // The search's lines and progress, into the run's output log and onto the console.
 
-#include "walk/search_reporter.h"
+#include "search/search.h"
 
 namespace quenlor {
 
