@@ -211,13 +211,13 @@ void run_walker(Walker& w, int id, const Shared& shared) {
     const UnitLedger::Task task = shared.ledger.next_task(id);
     const auto began = std::chrono::steady_clock::now();
     w.counters.unit_wait_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(began - asked).count();
+    if (task.kind == UnitLedger::Task::END) return;
     // The walk's time is counted however the task ends.
     struct Timed {
       Walker& w;
       std::chrono::steady_clock::time_point began;
       ~Timed() { w.counters.walking_ns += nanoseconds_since(began); }
     } timed{w, began};
-    if (task.kind == UnitLedger::Task::END) return;
     if (task.kind == UnitLedger::Task::LIST) {
       // The prefix moves are walked once, here, as the one-thread walk would.
       const auto i = std::size_t(task.first_move - shared.first_place);

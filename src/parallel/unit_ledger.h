@@ -139,6 +139,7 @@ class UnitLedger {
     int64_t started_at = 0;    // its node count when the unit began
     int64_t declined_at = -1;  // its node count when it last had nothing to hand over
     int asked_by = -1;         // the walker waiting for its tail
+    bool asked_ahead = false;  // asked for its tail by none in particular: the front's split
     int waiting_on = -1;       // the walker asked for a tail
     bool handed = false;       // a tail was handed to it
     bool reported = false;     // `left` is what remains of its unit now
@@ -148,9 +149,9 @@ class UnitLedger {
   };
 
   bool stopped() const;
-  bool work_left() const;
   int64_t first_unlisted() const;
   int walker_to_ask(int asker) const;
+  int front_to_split() const;
   void take(int walker, Units::iterator unit);
   void answer(int donor, std::optional<Units::iterator> tail);
   bool counts(const Units::const_iterator& it) const;

@@ -165,3 +165,30 @@ def test_saved_solution_of_an_unfinished_first_move_does_not_count_toward_limit(
     (ws.dir / "problem_resume.json").write_text(json.dumps(
         {**document, "problem": {k: v for k, v in problem.items() if k != "search_mode"}}))
     assert "すでに解数上限に到達しています。" in ws.run("--nowait", stdin=b"y\n").stdout.decode()
+
+
+@pytest.mark.parametrize("level,threads", [(3, "1"), (3, "4"), (2, "4")])
+def test_thread_counters_at_the_most_detailed_level_add_up_to_the_search(ws, level, threads):
+    import re
+    _, console, file_lines = run(ws, "--complete", "--threads", threads, OUTPUT_LEVEL=str(level),
+                                 problem="p11_midgame_drops_8.txt")
+    assert not any("スレッド別" in line for line in console), "the counters go to the output file only"
+    if level < 3:
+        assert "---- スレッド別 ----" not in file_lines
+        return
+    at = file_lines.index("---- スレッド別 ----")
+    walkers = file_lines[at + 1:at + 1 + int(threads)]
+    assert [line.split()[0] for line in walkers] == [f"#{n + 1}" for n in range(int(threads))]
+    assert file_lines[at + 1 + int(threads)].startswith("合計 探索 ")
+
+    def figure(line, name):
+        return int(re.search(rf" {name} ([\d,]+)", line).group(1).replace(",", ""))
+
+    total = next(line for line in file_lines if line.startswith("総ノード数"))
+    nodes = int(total.split("：")[1].replace(",", ""))
+    assert sum(figure(line, "局面") for line in walkers) == nodes
+    assert figure(file_lines[at + 1 + int(threads)], "局面") == nodes
+    # Every unit listed is walked by someone; one thread never splits nor proves a failure twice.
+    assert sum(figure(line, "単位") for line in walkers) > 0
+    if threads == "1":
+        assert figure(walkers[0], "分割要求") == 0 and figure(walkers[0], "再証明") == 0
