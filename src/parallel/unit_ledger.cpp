@@ -66,8 +66,10 @@ int UnitLedger::front_to_split() const {
   const Walker& f = walkers_[std::size_t(front)];
   const Slot& s = slots_[std::size_t(front)];
   if (f.asked_by >= 0 || f.asked_ahead || (s.requests.load(std::memory_order_relaxed) & STOP)) return -1;
-  // Work that comes before it in the order is waiting anyway.
+  // Work that comes before it in the order is waiting anyway, or the parts it handed over last
+  // are still waiting to be taken.
   if (!pending_.empty() && *pending_.begin() < f.unit->first) return -1;
+  if (front_tail_ && pending_.count(*front_tail_)) return -1;
   if (s.nodes.load(std::memory_order_relaxed) - f.started_at < FRONT_SPLIT_AGE) return -1;
   return front;
 }
@@ -200,6 +202,7 @@ void UnitLedger::hand_over(int walker, std::vector<WorkUnit> tails) {
   me.reported = false;
   if (reports_wanted_ && !tails.empty()) s.requests.fetch_or(REPORT, std::memory_order_relaxed);
   if (tails.empty()) me.declined_at = s.nodes.load(std::memory_order_relaxed);
+  if (me.asked_ahead && !tails.empty()) front_tail_ = tails.front().key;
   me.asked_ahead = false;
   me.started_at = s.nodes.load(std::memory_order_relaxed);  // the front's age counts from here
   ++(tails.empty() ? me.counters.splits_declined : me.counters.splits_given);

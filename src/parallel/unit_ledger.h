@@ -168,6 +168,7 @@ class UnitLedger {
   std::set<UnitKey> pending_;
   std::set<UnitKey> with_solutions_;
   std::optional<UnitKey> cutoff_;  // the unit that completes LIMIT
+  std::optional<UnitKey> front_tail_;  // the first part the earliest unit handed over last
   const int64_t first_move_;
   const int64_t end_first_move_;
   int64_t next_to_list_;      // the next first move to list
