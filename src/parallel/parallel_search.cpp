@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <string>
 #include <variant>
 
 #include "parallel/search_clock.h"
@@ -321,6 +322,14 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
                      const std::vector<uint64_t>& debug_path, SearchResult& result) {
   const int64_t thread_count = std::max<int64_t>(1, request.threads);
   ExactFailureTable table(request.tt_memory_mb);
+  if (table.reduced()) {
+    // The search is slower on a smaller table, never wrong: the run says what it took.
+    const std::size_t mb = table.bytes() >> 20;
+    const std::string taken = mb > 0 ? std::to_string(mb) + " MB" : std::to_string(table.bytes() >> 10) + " KB";
+    request.reporter->line("置換表のメモリ（TT_MEMORY_MB = " + std::to_string(request.tt_memory_mb) +
+                               "）を確保できないため、" + taken + " で探索します。",
+                           0, true, true);
+  }
   if (request.failure_facts)
     for (std::size_t i = 0; i + 1 < request.failure_facts->size(); i += 2)
       table.take_fact((*request.failure_facts)[i], (*request.failure_facts)[i + 1]);
