@@ -67,7 +67,8 @@ def problem_text(name, variant):
 
 
 def masked_report(ws, name, level, variant):
-    ws.config(OUTPUT_FILE="out.txt", OUTPUT_LEVEL=level, TT_MEMORY_MB=2 if variant == "small" else 256)
+    # The kept reports are one thread's: the counters of several depend on their timing.
+    ws.config(OUTPUT_FILE="out.txt", OUTPUT_LEVEL=level, TT_MEMORY_MB=2 if variant == "small" else 256, THREADS=1)
     ws.write("problem.txt", problem_text(name, variant))
     args = ["--nowait", "-i", "problem.txt"] + (["--complete"] if variant == "complete" else [])
     result = ws.run(*args, timeout=600)
