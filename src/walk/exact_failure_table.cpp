@@ -85,7 +85,10 @@ void ExactFailureTable::record(uint64_t key, int64_t remain, TableCounters& coun
   if (matched) {
     const uint64_t depths = e->depths.load(std::memory_order_relaxed);
     const uint64_t grown = depths | depth_bit(remain);
-    if (grown == depths) return;
+    if (grown == depths) {
+      ++counters.tt_proved_again;
+      return;
+    }
     e->depths.store(grown, std::memory_order_relaxed);
     e->check.store(key ^ grown, std::memory_order_relaxed);
     ++counters.tt_store_updates;

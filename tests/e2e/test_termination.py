@@ -374,7 +374,7 @@ def watch_checkpoints(child, path):
 def test_sigkill_at_any_moment_then_resume_equals_the_uninterrupted_run(ws):
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt", CHECKPOINT_SECONDS="1")
     ws.write("problem.txt", (BENCH / CHECKPOINTED).read_bytes())
-    child = spawn(ws, "--nowait", "--complete")
+    child = spawn(ws, "--nowait", "--complete", "--threads", "1")
     seen = watch_checkpoints(child, resume_file(ws))
     assert finish(child) == 0
     assert seen >= 2, "the search should be long enough to checkpoint twice"
