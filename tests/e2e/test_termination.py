@@ -127,7 +127,7 @@ def test_closed_output_pipe_does_not_end_the_run_before_its_save(ws):
     # goes to a pipe nobody reads. It must still save, as without anyone to answer its question.
     long_complete(ws)
     terminal, terminal_side = pty.openpty()
-    run = subprocess.Popen([ws.binary, "--nowait", "--complete"], cwd=ws.dir, stdin=terminal_side,
+    run = subprocess.Popen([ws.binary, "--nowait", "--complete", "--threads", "1"], cwd=ws.dir, stdin=terminal_side,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=dict(os.environ, LANG="C.UTF-8"))
     os.close(terminal_side)
     try:
@@ -521,7 +521,7 @@ def test_facts_too_large_for_the_disk_leave_no_partial_file_and_the_state_saved(
     ws.config(OUTPUT_FILE="out.txt", CHECKPOINT_SECONDS="1")
     problem = small_disk / "problem.txt"
     problem.write_bytes(LONG_COMPLETE)
-    child = spawn(ws, "--nowait", "--complete", "-i", str(problem))
+    child = spawn(ws, "--nowait", "--complete", "--threads", "1", "-i", str(problem))
     child.expect_exact("探索済")
     time.sleep(3.5)  # three checkpoints: each state fits, each facts file does not
     child.kill(signal.SIGTERM)
@@ -537,7 +537,7 @@ def test_a_disk_too_full_for_the_state_is_a_failed_save(ws, small_disk):
     ws.config(OUTPUT_FILE="out.txt")
     problem = small_disk / "problem.txt"
     problem.write_bytes(LONG_COMPLETE)
-    child = spawn(ws, "--nowait", "--complete", "-i", str(problem))
+    child = spawn(ws, "--nowait", "--complete", "--threads", "1", "-i", str(problem))
     after_progress(child)
     filler = os.open(small_disk / "filler", os.O_WRONLY | os.O_CREAT)  # the rest of the disk
     try:
@@ -560,7 +560,7 @@ def test_a_problem_name_that_nearly_fills_the_name_limit_still_saves(ws):
     ws.config(OUTPUT_FILE="out.txt", CHECKPOINT_SECONDS="1")
     stem = "問" * 81
     ws.write(stem + ".txt", LONG_COMPLETE)
-    child = spawn(ws, "--nowait", "--complete", "-i", stem + ".txt")
+    child = spawn(ws, "--nowait", "--complete", "--threads", "1", "-i", stem + ".txt")
     after_progress(child)
     time.sleep(1.5)
     checkpoint = ws.dir / (stem + "_resume.json")
