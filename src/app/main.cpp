@@ -80,9 +80,8 @@ void keep_answer(const Problem& problem, const SearchRun& run) {
       path = write_part_file(problem, run.result, true, run.elapsed);
     } else {
       path = resume_path_for(problem.problem_path);
-      save_resume_file(path, problem.start_sfen, problem.target_sfen, problem.max_depth, problem.limit,
-                       problem.margin, problem.fixed_rfs, run.result.completed_first_moves, run.result.solutions, true,
-                       run.result.units, search_order_name(problem));
+      write_resume_file(path, saved_problem_members(problem), run.result.completed_first_moves, run.result.solutions,
+                        run.result.units);
     }
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "%s\n", e.what());

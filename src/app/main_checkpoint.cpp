@@ -47,9 +47,7 @@ void Checkpoints::write(const SearchResult& state) {
       const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
       write_part_file(p, state, false, elapsed);
     } else {
-      save_resume_file(path_, p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs,
-                       state.completed_first_moves, state.solutions, p.mode == SearchMode::COMPLETE, state.units,
-                       search_order_name(p));
+      write_resume_file(path_, saved_problem_members(p), state.completed_first_moves, state.solutions, state.units);
     }
     written_ = true;
     state_failed_ = false;

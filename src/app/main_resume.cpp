@@ -102,9 +102,7 @@ SaveAnswer save_offer(const Problem& p, const SearchResult& result, double elaps
     if (p.part) {
       write_part_file(p, result, false, elapsed);
     } else {
-      save_resume_file(path, p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs,
-                       result.completed_first_moves, result.solutions, p.mode == SearchMode::COMPLETE,
-                       result.units, search_order_name(p));
+      write_resume_file(path, saved_problem_members(p), result.completed_first_moves, result.solutions, result.units);
     }
   };
   try {

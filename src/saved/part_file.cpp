@@ -216,8 +216,7 @@ PartFile read_part_file(const std::filesystem::path& path) {
 
 std::filesystem::path write_part_file(const Problem& p, const SearchResult& result, bool finished, double elapsed) {
   PartFile f;
-  f.problem =
-      problem_members(p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs, true, search_order_name(p));
+  f.problem = saved_problem_members(p);
   f.index = p.part->index;
   f.count = p.part->count;
   f.finished = finished;
