@@ -1,5 +1,6 @@
 // Quenlor: proves shogi proof-game problems. The entry and the frame of one run.
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -23,12 +24,14 @@
 #include "platform/arguments.h"
 #include "platform/console_io.h"
 #include "platform/crash_trace.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "saved/part_file.h"
 #include "saved/resume_file.h"
 #include "saved/saved_problem.h"
 #include "support/console.h"
 #include "support/errors.h"
+#include "support/file_io.h"
 #include "support/termination.h"
 #include "support/text_utils.h"
 
@@ -175,6 +178,21 @@ int run(const std::vector<std::string>& args) {
   if (termination::received()) {
     close_output_file();
     return termination::exit_status();
+  }
+  // Two runs of one problem at once (a double click twice, a job array run twice in one folder)
+  // would overwrite each other's state: the second is told so and ends. A folder where no lock
+  // can be made holds no state either; such a run goes on without one.
+  platform::HeldFile lock;
+  if (!problem.merge) {
+    const std::filesystem::path state = problem.part
+                                            ? part_path_for(problem.problem_path, problem.part->index, problem.part->count)
+                                            : resume_path_for(problem.problem_path);
+    if (lock.hold(lock_path_for(state)) == EWOULDBLOCK) {
+      close_output_file();
+      std::printf("設定エラー ほかの Quenlor が同じ問題を検討中です（%s を使用中）。その実行が終わってからもう一度実行してください。\n",
+                  printable_text(platform::text_of(state.filename())).c_str());
+      return 1;
+    }
   }
   std::optional<Checkpoints> checkpoints;
   if (!problem.merge) checkpoints.emplace(problem);

@@ -47,6 +47,23 @@ int rename_over(const std::filesystem::path& from, const std::filesystem::path& 
 // write-through rename needs none). A file system that cannot flush a directory is no error.
 int flush_directory_of(const std::filesystem::path& path);
 
+// A file held by this process for as long as it runs: another process that asks for it is
+// refused until this one lets it go, ends or dies (the system releases it then). The file is
+// created when missing and removed when let go.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  ~HeldFile();
+  // 0; EWOULDBLOCK when another process holds it; or the error number.
+  int hold(const std::filesystem::path& path);
+
+ private:
+  std::filesystem::path path_;
+  std::intptr_t handle_ = -1;
+};
+
 // This process's number, unique among the processes running on the machine.
 unsigned long current_process_id();
 

@@ -44,10 +44,12 @@ void replace_file_durably(const std::filesystem::path& path, std::string_view te
   replace_file_durably_by(path, what, [&](const std::function<bool(std::string_view)>& put) { return put(text); });
 }
 
-std::filesystem::path temporary_path_for(const std::filesystem::path& path) {
-  // A file system's names hold 255 bytes (UTF-16 units on Windows, never more than the UTF-8
-  // bytes), and a problem's own name may nearly fill them: the name is cut, at a character's
-  // start, to leave room for the rest.
+namespace {
+
+// `path`'s name and `suffix` beside it. A file system's names hold 255 bytes (UTF-16 units on
+// Windows, never more than the UTF-8 bytes), and a problem's own name may nearly fill them:
+// the name is cut, at a character's start, to leave room for the suffix.
+std::filesystem::path beside(const std::filesystem::path& path, const std::string& suffix) {
   constexpr std::size_t KEPT = 200;
   std::string name = platform::text_of(path.filename());
   if (name.size() > KEPT) {
@@ -55,8 +57,16 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& path) {
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
     name.resize(cut);
   }
-  return path.parent_path() / platform::path_of(name + "." + std::to_string(platform::current_process_id()) + ".tmp");
+  return path.parent_path() / platform::path_of(name + suffix);
 }
+
+}  // namespace
+
+std::filesystem::path temporary_path_for(const std::filesystem::path& path) {
+  return beside(path, "." + std::to_string(platform::current_process_id()) + ".tmp");
+}
+
+std::filesystem::path lock_path_for(const std::filesystem::path& path) { return beside(path, ".lock"); }
 
 void replace_file_durably_by(const std::filesystem::path& path, const std::string& what,
                              const std::function<bool(const std::function<bool(std::string_view)>& put)>& produce) {

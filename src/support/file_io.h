@@ -34,6 +34,9 @@ std::string read_file_bytes(const std::filesystem::path& path, std::size_t max_b
 // with the name cut as needed to fit the file system's name limit.
 std::filesystem::path temporary_path_for(const std::filesystem::path& path);
 
+// The lock a run holds on a state file while it runs: "{name}.lock" beside it (cut likewise).
+std::filesystem::path lock_path_for(const std::filesystem::path& path);
+
 // Replaces `path` with `text`: writes its temporary file, flushes it to the disk, renames it
 // over `path` in one step and flushes the directory, so that neither a stop nor a power loss
 // leaves a half-written or empty file. Throws std::runtime_error naming `what` (the file's

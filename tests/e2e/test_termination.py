@@ -597,3 +597,30 @@ def test_a_report_that_cannot_be_written_keeps_the_answer(ws, small_disk):
     assert again.returncode == 0
     assert "再開用ファイルを使って検討を再開します。" in again.stdout.decode().splitlines()
     assert json.loads((ws.dir / "again.json").read_bytes())["solutions"] == found
+
+
+def test_a_second_run_of_the_same_problem_is_told_and_ends(ws):
+    # Two runs of one problem at once would write over each other's state: the second is
+    # refused at start; the lock goes with the first run, however it ends.
+    long_complete(ws)
+    first = spawn(ws, "--nowait", "--complete", "--threads", "1")
+    after_progress(first)
+    second = ws.run("--nowait", "--complete", "--threads", "1", "-o", "second.txt")
+    assert second.returncode == 1
+    assert second.stdout.decode() == ("設定エラー ほかの Quenlor が同じ問題を検討中です（problem_resume.json を使用中）。"
+                                      "その実行が終わってからもう一度実行してください。\n")
+    assert "【開始】" not in (ws.output("second.txt") or "")
+    # Another problem in the same folder, or a part of this one, is not held up.
+    ws.write("other.txt", LONG_COMPLETE)
+    other = spawn(ws, "--nowait", "--complete", "--threads", "1", "-i", "other.txt", "-o", "other_out.txt")
+    after_progress(other)
+    other.kill(signal.SIGTERM)
+    assert finish(other) == 143
+    first.kill(signal.SIGKILL)  # dies without a word: the system lets its lock go
+    finish(first)
+    again = spawn(ws, "--nowait", "--complete", "--threads", "1", "--resume")
+    after_progress(again)
+    again.kill(signal.SIGTERM)
+    again.expect_exact("再開用ファイルを保存しました：problem_resume.json")
+    assert finish(again) == 143
+    assert not list(ws.dir.glob("*.lock"))

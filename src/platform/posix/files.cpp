@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +83,26 @@ int flush_directory_of(const std::filesystem::path& path) {
   const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   Descriptor dir{::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd >= 0 && ::fsync(dir.fd) != 0 && errno != EINVAL) return errno;
+  return 0;
+}
+
+HeldFile::~HeldFile() {
+  if (handle_ < 0) return;
+  // Removed while still held, so that no other run takes a lock on a name about to go.
+  ::unlink(path_.c_str());
+  ::close(int(handle_));
+}
+
+int HeldFile::hold(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return err == EWOULDBLOCK ? EWOULDBLOCK : err;
+  }
+  path_ = path;
+  handle_ = fd;
   return 0;
 }
 
