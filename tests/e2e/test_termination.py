@@ -574,29 +574,32 @@ def test_a_problem_name_that_nearly_fills_the_name_limit_still_saves(ws):
 
 
 def test_a_report_that_cannot_be_written_keeps_the_answer(ws, small_disk):
-    # The output file's disk fills during the search: the answer must survive the failed
-    # report, in the --json file (its disk has room) and in the state that --resume reports.
-    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE=str(small_disk / "out.txt"), CHECKPOINT_SECONDS="1")
-    ws.write("problem.txt", (BENCH / CHECKPOINTED).read_bytes())
-    child = spawn(ws, "--nowait", "--complete", "--threads", "2", "--json", "result.json")
-    after_progress(child)
+    # The output file's disk has one page left: the header fits, the report of nine solutions
+    # does not. The answer must survive the failed report, in the --json file (its disk has
+    # room) and in the state that --resume reports without searching again.
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE=str(small_disk / "out.txt"))
+    ws.write("problem.txt", (BENCH / TO_THE_END).read_bytes())
     filler = os.open(small_disk / "filler", os.O_WRONLY | os.O_CREAT)
     try:
         while os.write(filler, b"\0" * 4096):
             pass
     except OSError:
         pass
+    os.ftruncate(filler, os.fstat(filler).st_size - 4096)
     os.close(filler)
-    child.expect_exact("報告を書けなかったため、探索の結果を残しました：problem_resume.json")
-    assert finish(child) == 1
+    result = ws.run("--nowait", "--complete", "--threads", "2", "--json", "result.json", timeout=600)
+    assert result.returncode == 1
+    stderr = result.stderr.decode()
+    assert "エラー: 出力ファイルに書き込めません" in stderr
+    assert "報告を書けなかったため、探索の結果を残しました：problem_resume.json" in stderr
     found = json.loads((ws.dir / "result.json").read_bytes())["solutions"]
-    assert found
+    assert len(found) == 9
     assert resume_file(ws).exists()
-    os.unlink(small_disk / "filler")
-    again = ws.run("--nowait", "--complete", "--resume", "-o", "again.txt", "--json", "again.json")
+    again = ws.run("--nowait", "--complete", "--resume", "-o", "again.txt", "--json", "again.json", timeout=600)
     assert again.returncode == 0
     assert "再開用ファイルを使って検討を再開します。" in again.stdout.decode().splitlines()
     assert json.loads((ws.dir / "again.json").read_bytes())["solutions"] == found
+    assert json.loads((ws.dir / "again.json").read_bytes())["counters"]["total_nodes"] == 0, "searched again"
 
 
 def test_a_second_run_of_the_same_problem_is_told_and_ends(ws):
