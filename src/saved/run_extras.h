@@ -28,6 +28,7 @@ struct RunOutcome {
   std::vector<Solution> solutions;
   SearchStats stats;
   double elapsed_seconds = 0;
+  bool save_failed = false;  // the interrupted search's state could not be saved
 };
 
 struct RunExtras {

@@ -295,7 +295,11 @@ def normalise_file(side, name, data, masks):
         return f"<{len(data)} bytes, sha256 {hashlib.sha256(data).hexdigest()}>"
     if name.endswith(".json"):
         try:
-            return json.dumps(_normalise_json(side, json.loads(data), masks), ensure_ascii=False, indent=1)
+            document = json.loads(data)
+            # A part file's check value covers its time, which differs from run to run.
+            if isinstance(document, dict) and "statistics" in document and "check" in document:
+                document["check"] = "<検査値>"
+            return json.dumps(_normalise_json(side, document, masks), ensure_ascii=False, indent=1)
         except ValueError:
             pass
     for encoding in ("utf-8", "cp932"):
