@@ -32,7 +32,7 @@ std::vector<std::string> read_debug_sol_lines(const std::vector<std::string>& li
 
 // ---- Resume file ----
 
-// Writes the resume file (saved/resume_file.h) through "<path>.tmp", flushed to the disk, and
+// Writes the resume file (saved/resume_file.h) through a temporary file, flushed to the disk, and
 // one rename, so that an existing file is never left half-written or empty. Throws
 // std::runtime_error with the system's reason when the file cannot be written. A complete
 // search's file says so in the problem's member "search_mode", so that neither search resumes

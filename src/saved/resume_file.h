@@ -33,7 +33,7 @@ std::filesystem::path resume_path_for(const std::filesystem::path& problem_path)
 std::string resume_file_text(const nlohmann::ordered_json& problem, int64_t completed_first_moves,
                              const std::vector<Solution>& solutions, const std::optional<UnitProgress>& units);
 
-// Writes the text through "<path>.tmp", flushed to the disk, and one rename, so that an existing
+// Writes the text through a temporary file, flushed to the disk, and one rename, so that an existing
 // file is never left half-written or empty. Throws std::runtime_error with the system's reason.
 void write_resume_file(const std::filesystem::path& path, const nlohmann::ordered_json& problem,
                        int64_t completed_first_moves, const std::vector<Solution>& solutions,
