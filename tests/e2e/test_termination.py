@@ -72,6 +72,9 @@ def answer(file_lines):
 
 
 def long_complete(ws, **settings):
+    # One thread unless a case says otherwise: on all of a large machine's the search could end
+    # before the signal it waits for.
+    settings.setdefault("THREADS", "1")
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt", **settings)
     ws.write("problem.txt", LONG_COMPLETE)
 
