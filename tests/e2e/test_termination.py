@@ -565,8 +565,13 @@ def test_a_problem_name_that_nearly_fills_the_name_limit_still_saves(ws):
     ws.write(stem + ".txt", LONG_COMPLETE)
     child = spawn(ws, "--nowait", "--complete", "--threads", "1", "-i", stem + ".txt")
     after_progress(child)
-    time.sleep(1.5)
     checkpoint = ws.dir / (stem + "_resume.json")
+    deadline = time.monotonic() + 30
+    while not checkpoint.exists() and time.monotonic() < deadline:
+        try:
+            child.read_nonblocking(65536, timeout=0.1)  # drained, or a long run blocks on a full terminal
+        except pexpect.TIMEOUT:
+            pass
     assert checkpoint.exists(), "no checkpoint was written"
     child.kill(signal.SIGTERM)
     child.expect_exact(f"再開用ファイルを保存しました：{stem}_resume.json")
