@@ -47,9 +47,11 @@ def solution_sections(output):
     return [section.split("\n", 1)[1].split("【終了】")[0].rstrip("\n").split("\n") for section in sections]
 
 
-@pytest.mark.parametrize("name,encoding", [("p05.kif", "cp932"), ("p05.kifu", "utf-8")])
+# Windows editors save "Unicode" as UTF-16 with a byte order mark.
+@pytest.mark.parametrize("name,encoding", [("p05.kif", "cp932"), ("p05.kifu", "utf-8"), ("p05.kif", "utf-16"),
+                                           ("p05.kif", "utf-16-be")])
 def test_unique_record(ws, name, encoding):
-    result = check(ws, name, UNIQUE_KIF, encoding=encoding)
+    result = check(ws, name, ("\ufeff" if encoding == "utf-16-be" else "") + UNIQUE_KIF, encoding=encoding)
     console = result.stdout.decode()
     assert result.returncode == 0, console
     assert f"指定局面：{UNIQUE_TARGET}\n" in console and "指定手数：7\n" in console
@@ -160,10 +162,16 @@ RECORD_ERRORS = [
     ("broken.kif", b"\x81\x20\xff\n", "Shift_JIS として読めない文字があります（1行目）: {dir}/broken.kif"),
     ("broken.kifu", b"\xef\xbb\xbf\x81\x20\n", "UTF-8 として読めない文字があります: {dir}/broken.kifu"),
     ("empty.kif", "手合割：平手\n手数----指手---------消費時間--\nまで0手\n", "{dir}/empty.kif: 指し手がありません"),
-    ("unreadable.kif", "   1 ７六歩(77)\n   2 ３x歩(33)\n", "{dir}/unreadable.kif: 2手目を読めません: ３x歩(33)"),
-    ("escape.kif", "   1 ７六歩\x1b[2J(77)\n", "{dir}/escape.kif: 1手目を読めません: ７六歩<U+001B>[2J(77)"),
-    ("illegal.kif", "   1 ７六歩(77)\n   2 ７五歩(76)\n", "{dir}/illegal.kif: 2手目 ７五歩(76) は指せません"),
-    ("illegal.csa", "PI\n+\n+7776FU\n+3334FU\n", "{dir}/illegal.csa: 2手目 +3334FU は指せません"),
+    ("unreadable.kif", "   1 ７六歩(77)\n   2 ３x歩(33)\n", "{dir}/unreadable.kif: 2手目を読めません: ３x歩(33)（移動先「３x」を読めません。「７六」のように筋を数字、段を漢数字で書きます）"),
+    ("escape.kif", "   1 ７六歩\x1b[2J(77)\n", "{dir}/escape.kif: 1手目を読めません: ７六歩<U+001B>[2J(77)（「<U+001B>[2J(77)」を読めません。移動元は「(77)」のように書きます）"),
+    ("illegal.kif", "   1 ７六歩(77)\n   2 ７五歩(76)\n", "{dir}/illegal.kif: 2手目 ７五歩(76) は指せません（７六の歩は相手の駒です）"),
+    ("hand.kif", "   1 ７六歩(77)\n   2 ３四歩(33)\n   3 ５五歩打\n",
+     "{dir}/hand.kif: 3手目 ５五歩打 は指せません（持駒に歩がありません）"),
+    ("occupied.kif", "   1 ７六歩(77)\n   2 ３四歩(33)\n   3 ２二角成(88)\n   4 同　銀(31)\n   5 ２二角打\n",
+     "{dir}/occupied.kif: 5手目 ２二角打 は指せません（２二には相手の銀があります）"),
+    ("nobom.kif", UNIQUE_KIF.encode("utf-16-le"),
+     "UTF-16（BOM なし）で保存されているようです。Shift_JIS か UTF-8 で保存してください: {dir}/nobom.kif"),
+    ("illegal.csa", "PI\n+\n+7776FU\n+3334FU\n", "{dir}/illegal.csa: 2手目 +3334FU は指せません（後手の手番です）"),
     ("start.usi", "position sfen 4k4/9/9/9/9/9/9/9/4K4 b 3R 1 moves 5i5h\n",
      "{dir}/start.usi: 開始局面が正しくありません: 飛の枚数が多すぎます（盤上と持ち駒で3枚、上限2枚）"),
     ("kings.usi", "sfen 9/9/9/9/9/9/9/9/4K4 b - 1 moves 5i5h\n",
