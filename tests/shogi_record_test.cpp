@@ -159,6 +159,7 @@ TEST(RecordTest, SaysWhyAMoveCannotBePlayed) {
     const char* name;
     const char* text;
     const char* reason;
+    const char* extension = "";
   } cases[] = {
       {"no such piece in hand", "1 ７六歩(77)\n2 ３四歩(33)\n3 ２二角打\n", "3手目 ２二角打 は指せません（持駒に角がありません）"},
       {"drop on an enemy piece", "position startpos moves 7g7f 3c3d 8h2b+ 3a2b B*5e B*5e",
@@ -175,7 +176,8 @@ TEST(RecordTest, SaysWhyAMoveCannotBePlayed) {
       {"the enemy's piece on the source", "1 ３四歩(33)\n", "1手目 ３四歩(33) は指せません（３三の歩は相手の駒です）"},
       {"onto one's own piece", "PI\n+\n+8877KA\n", "1手目 +8877KA は指せません（７七には自分の歩があります）"},
       {"a piece in the way", "position startpos moves 8h6f", "1手目 8h6f は指せません（８八から６六の間に駒があります）"},
-      {"a piece that does not move so", "position startpos moves 7i7h", "1手目 7i7h は指せません（７九の銀は７八へ動けません）"},
+      {"a piece that does not move so", "position startpos moves 7g7f 3c3d 7i7g",
+       "3手目 7i7g は指せません（７九の銀は７七へ動けません）"},
       {"a pinned piece", "sfen 4k4/9/9/9/4r4/9/9/4G4/4K4 b - 1 moves 5h4h",
        "1手目 5h4h は指せません（自玉が相手の駒の利きにさらされます）"},
       {"a king into an attack", "sfen 4k4/9/9/9/4r4/9/9/9/4K4 b - 1 moves 5i5h",
@@ -188,11 +190,11 @@ TEST(RecordTest, SaysWhyAMoveCannotBePlayed) {
       {"KI2: a drop on an occupied square", "76歩 34歩 22角成 同銀 55角打 55角打",
        "6手目「55角打」：角を５五に打てません（５五には相手の角があります）。"},
       {"KI2: the one piece that reaches the square is pinned", "sfen 4k4/9/9/9/4r4/9/9/4G4/4K4 b - 1\n▲４八金",
-       "1手目「▲４八金」：４八に動ける金がありません（５八の金：自玉が相手の駒の利きにさらされます）。"},
+       "1手目「▲４八金」：４八に動ける金がありません（５八の金：自玉が相手の駒の利きにさらされます）。", ".ki2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const RecordResult r = read_record(c.text, "");
+    const RecordResult r = read_record(c.text, c.extension);
     ASSERT_TRUE(std::holds_alternative<RecordError>(r)) << usi_line(std::get<GameRecord>(r));
     EXPECT_EQ(std::get<RecordError>(r).reason, c.reason);
   }

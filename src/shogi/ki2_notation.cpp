@@ -146,7 +146,8 @@ std::string write_ki2(const Position& start, std::span<const Move> moves, std::s
     pos.make_move(moves[i]);
     previous = moves[i];
   }
-  s += "まで" + std::to_string(moves.size()) + "手\n";
+  // No closing "まで{n}手" line: KI2 readers take what follows まで as the game's end, and an
+  // unfinished game's end is no special move they know.
   return s;
 }
 

@@ -206,9 +206,11 @@ RecordResult read_ki2(std::string_view text) {
     return line.start(sfen);
   };
 
+  bool ended = false;  // a special move ended the main line; only its branches may follow
   for (std::string_view raw : lines_of(text)) {
     std::string_view l = trim(raw);
     if (l.empty()) continue;
+    if (ended && !l.starts_with("変化")) continue;
     if (l.starts_with("*") || l.starts_with("#") || l.starts_with("&") || l.starts_with("まで")) continue;
     if (l.starts_with("変化")) {
       if (line.started()) line.record().variations_skipped = true;
@@ -235,7 +237,10 @@ RecordResult read_ki2(std::string_view text) {
     }
     if (auto reason = begin_moves()) return error(*reason);
     for (const MoveText& t : split_moves(l)) {
-      if (is_special_move(t.move) || t.move.starts_with("まで")) return line.finish();
+      if (is_special_move(t.move) || t.move.starts_with("まで")) {
+        ended = true;
+        break;
+      }
       const std::size_t n = line.next_ply();
       if (n > MAX_RECORD_MOVES) return error(too_many_moves());
       const Color turn = line.position().side_to_move();

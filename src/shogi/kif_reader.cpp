@@ -83,9 +83,11 @@ RecordResult read_kif(std::string_view text) {
     return line.start(sfen);
   };
 
+  bool ended = false;  // a special move ended the main line; only its branches may follow
   for (std::string_view raw : lines_of(text)) {
     const std::string_view l = trim(raw);
     if (l.empty()) continue;
+    if (ended && !l.starts_with("変化")) continue;
     // Comments, bookmarks, the closing "まで…" line and the file's own header line.
     if (l.starts_with("*") || l.starts_with("#") || l.starts_with("&") || l.starts_with("まで")) continue;
     if (l.starts_with("変化")) {
@@ -111,7 +113,10 @@ RecordResult read_kif(std::string_view text) {
         token = std::string_view(rest.data(), std::size_t(after.data() - rest.data()) + after.substr(0, next).size());
       }
       if (!token.empty() && token.back() == '+') token.remove_suffix(1);  // the branch mark
-      if (is_special_move(token)) break;
+      if (is_special_move(token)) {
+        ended = true;
+        continue;
+      }
       if (line.record().moves.size() >= MAX_RECORD_MOVES) return error(too_many_moves());
       const std::size_t n = line.next_ply();
       if (number != n) return error(ply_unreadable(n, l, "手数が" + std::to_string(n) + "ではありません"));

@@ -122,14 +122,14 @@ def test_kif_files_of_a_check_are_checked_again_alike(ws):
     result = check(ws, "cooked.csa", COOKED_CSA, "--kif-out", "kif")
     assert result.returncode == 3
     names = sorted(os.listdir(ws.dir / "kif"))
-    assert names == ["cooked_1.kif", "cooked_2.kif", "cooked_3.kif", "cooked_4.kif"]
+    assert names == ["cooked_1.kif", "cooked_2.kif", "cooked_3.kif", "cooked_4.kif", "cooked_tree.kif"]
     data = (ws.dir / "kif" / "cooked_1.kif").read_bytes()
     assert b"\r\n" in data and b"\n" not in data.replace(b"\r\n", b"")
     text = data.decode("shift_jis")
     assert "手合割：平手\r\n" in text and text.endswith("まで4手\r\n")
     assert "   1 ７六歩(77)   ( 0:00/00:00:00)\r\n" in text
     # Each file written is a record of one solution: checking it gives the same verdict.
-    for n, name in enumerate(names):
+    for n, name in enumerate(names[:4]):
         again = ws.run("--nowait", "--check", f"kif/{name}", "--json", f"again{n}.json")
         assert again.returncode == 3
         assert json.loads((ws.dir / f"again{n}.json").read_text())["check"]["intended"] == COOKED_SOLUTIONS[n]
@@ -282,6 +282,20 @@ def test_a_check_resumes_only_a_state_of_its_own_order(ws, order, resumed):
     else:
         at = lines.index("再開用ファイルの内容が入力ファイルと一致しません。")
         assert lines[at + 1:at + 2] == ["search_order 不一致"]
+
+
+# The notice is given whatever ends the main line: its last move, or a special move before the branches.
+@pytest.mark.parametrize("name,record", [
+    ("ended.kif", "手合割：平手\n   1 ７六歩(77)\n   2 ３四歩(33)\n   3 ２二角成(88)+\n   4 同　銀(31)\n"
+                  "   5 中断\nまで4手で中断\n\n変化：3手\n   3 ２二角(88)\n   4 同　銀(31)\n"),
+    ("ended.ki2", "手合割：平手\n▲７六歩　△３四歩　▲２二角成　△同　銀\nまで4手で中断\n\n変化：3手\n▲２二角不成　△同　銀\n"),
+], ids=["kif", "ki2"])
+def test_variations_after_a_special_move_are_said_left_out(ws, name, record):
+    result = check(ws, name, record)
+    console = result.stdout.decode()
+    assert result.returncode == 3, console
+    assert console.count("棋譜の変化手順は読まず、本譜だけを検討します。\n") == 1
+    assert "作意手順：4手\n" in console
 
 
 def test_variations_are_left_out_and_said_once(ws):
