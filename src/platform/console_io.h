@@ -9,6 +9,8 @@ void prepare_standard_streams();
 
 // Standard input is a terminal: someone may answer a question.
 bool stdin_is_terminal();
+// Standard output is a terminal (a console window on Windows), where a line can be written over.
+bool stdout_is_terminal();
 
 enum class ByteRead { BYTE, END, INTERRUPTED };
 // One byte of standard input. INTERRUPTED: the read was cut short by the interrupt key or a

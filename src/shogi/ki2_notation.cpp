@@ -271,8 +271,8 @@ std::variant<Move, std::string> read_ki2_move(const Position& pos, std::string_v
         return square_text(to) + "に動ける" + piece + "がありません（" + square_text(from) + "の" + piece + "：" +
                why_not_playable(pos, from, to, kind, w.promote.value_or(false)) + "）。";
     }
-    if (drop == legal.end() && !w.side && !w.motion && !w.straight && !w.promote && pos.hand_count(us, hand_kind_of(kind)) > 0 &&
-        !is_promoted_kind(kind) && kind != KING)
+    const bool droppable = !is_promoted_kind(kind) && kind != KING;
+    if (drop == legal.end() && plain && droppable && pos.hand_count(us, hand_kind_of(kind)) > 0)
       return square_text(to) + "に動ける" + piece + "がなく、打つこともできません（" +
              why_not_playable(pos, SQ_NONE, to, kind, false) + "）。";
     return square_text(to) + "に動ける" + piece + "がありません。";
