@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "app/main_cli.h"
-#include "app/main_parts.h"
+#include "app/main_merge.h"
 #include "app/main_setup.h"
-#include "app/part_file.h"
+#include "saved/part_file.h"
 #include "fuzz_checks.h"
 #include "fuzz_workspace.h"
 #include "support/errors.h"

@@ -18,7 +18,7 @@
 
 #include "app/main_report.h"
 #include "app/main_resume.h"
-#include "app/unit_progress_file.h"
+#include "saved/unit_progress_file.h"
 #include "parallel/work_units.h"
 #include "fuzz_checks.h"
 #include "fuzz_workspace.h"

@@ -25,7 +25,7 @@ install_missing "${packages[@]}"
 
 step "build and pack"
 bash scripts/build-windows.sh
-version=$(sed -n 's/.*VERSION = "\([^"]*\)".*/\1/p' src/app/config.h)
+version=$(sed -n 's/.*VERSION = "\([^"]*\)".*/\1/p' src/support/version.h)
 zip="dist/quenlor-$version-windows-x64.zip"
 
 step "zip and imports"

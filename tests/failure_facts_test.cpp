@@ -11,7 +11,7 @@
 #include <utility>
 
 
-#include "app/failure_facts_file.h"
+#include "saved/failure_facts_file.h"
 #include "walk/exact_failure_table.h"
 
 namespace quenlor {

@@ -10,6 +10,7 @@
 #include "app/config.h"
 #include "app/io_utils.h"
 #include "app/kif_out.h"
+#include "saved/resume_file.h"
 #include "shogi_test_util.h"
 #include "support/errors.h"
 #include "support/text_utils.h"

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "parallel/unit_ledger.h"
@@ -395,6 +398,42 @@ TEST(UnitLedgerTest, AnInterruptedSearchKeepsEverySolutionFoundInOrder) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ordered[std::size_t(i)].size(), std::size_t(i + 1));
   EXPECT_EQ(ledger.first_unsearched_first_move(), 3);
   EXPECT_DOUBLE_EQ(ledger.done_share(), 1.0);
+}
+
+// A stop that comes while a unit is handed from one walker to another: whichever way the
+// waiting walker sees it (the unit handed to it, or the stop first), the saved state holds both
+// the donor's rest and the part it handed over, and is had at once, without waiting for a
+// walker that has gone.
+TEST(UnitLedgerTest, AStopDuringAHandoverKeepsTheHandedPartInTheSavedState) {
+  for (int round = 0; round < 20; ++round) {
+    std::atomic<bool> stop{false};
+    UnitLedger ledger(0, 1, 10, 2, stop);
+    list(ledger, 0, 0, {{0, 0}});
+    ASSERT_EQ(walk_next(ledger, 0), (UnitKey{0, 0}));
+    std::thread asker([&] {
+      // Walker 1 has nothing to do but ask walker 0 for a part; stopped at once if it gets one.
+      const UnitLedger::Task task = ledger.next_task(1);
+      if (task.kind == UnitLedger::Task::WALK) ledger.leave(1, {task.unit});
+    });
+    while (!(ledger.slot(0).requests.load() & UnitLedger::SPLIT_ANY)) std::this_thread::yield();
+    // Walker 0 hands over the moves after its third; the stop follows at once.
+    WorkUnit rest = unit_with_key({0, 0});
+    rest.hi = 3;
+    WorkUnit tail = unit_with_key({0, 0, 3});
+    ledger.hand_over(0, {tail});
+    stop = true;
+    ledger.leave(0, {rest});
+    asker.join();
+    const auto started = std::chrono::steady_clock::now();
+    const std::optional<UnitLedger::WorkLeft> left = ledger.work_left(std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
+    ASSERT_TRUE(left) << "round " << round;
+    ASSERT_EQ(left->left.size(), 2u);
+    EXPECT_EQ(left->left[0].key, (UnitKey{0, 0}));
+    EXPECT_EQ(left->left[0].hi, 3);
+    EXPECT_EQ(left->left[1].key, (UnitKey{0, 0, 3}));
+    EXPECT_EQ(left->completed_first_moves, 0);
+  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/config.h"
-#include "app/part_file.h"
+#include "saved/part_file.h"
 #include "parallel/search_parts.h"
 #include "shogi_test_util.h"
 #include "split_search_util.h"

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/main_parts.h"
+#include "app/main_merge.h"
 #include "app/main_setup.h"
+#include "saved/part_file.h"
 #include "search/search.h"
 #include "shogi/notation.h"
 

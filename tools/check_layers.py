@@ -1,15 +1,24 @@
 #!/usr/bin/env python3
-"""Fails when a source under src/ includes a header of a higher layer, or when a unit outside
-platform/ tests which system it is built for or includes a system's own headers.
+"""Fails when a source under src/ includes a header of a higher layer, when a layer above the
+search reaches past search/ into the layers it is made of, when the units of saved/ or app/ include each other
+in a cycle, or when a unit outside platform/ tests which system it is built for or
+includes a system's own headers.
 
 The layers, lowest first, are the folders of src/ in LAYERS; a unit may include its own
-folder and any folder below it (see src/README.md). Usage: check_layers.py [SRC_DIR]
+folder and any folder below it (see src/README.md). A unit is a header and its source of one
+name. Usage: check_layers.py [SRC_DIR]
 """
 import pathlib
 import re
 import sys
 
-LAYERS = ["shogi", "platform", "support", "board", "bounds", "walk", "parallel", "search", "app"]
+LAYERS = ["shogi", "platform", "support", "board", "bounds", "walk", "parallel", "search", "saved", "app"]
+# The search's own layers: above search/, its folder is the one door to them.
+BEHIND_SEARCH = {"bounds", "walk", "parallel"}
+# The folders whose units must not include each other in a cycle (a header of one included by
+# the source of another whose header it includes): the run's and what it saves, where steps
+# that reach into each other for what they share make every change touch them all.
+ACYCLIC = {"saved", "app"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 # What only the platform layer may name: the systems' macros and their own headers.
 SYSTEM_TEST = re.compile(r'^\s*#\s*(?:if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|__MINGW\w*|__linux__|__unix__|_MSC_VER)\b',
@@ -18,10 +27,33 @@ SYSTEM_HEADER = re.compile(r'^\s*#\s*include\s+<(windows\.h|io\.h|unistd\.h|fcnt
                            re.MULTILINE)
 
 
+def cycles(arrows: dict) -> list:
+    """One problem per include cycle among units, found by a depth-first walk."""
+    found, state, stack = [], {}, []
+
+    def visit(unit):
+        state[unit] = "open"
+        stack.append(unit)
+        for other in sorted(arrows.get(unit, ())):
+            if state.get(other) == "open":
+                loop = stack[stack.index(other):] + [other]
+                found.append(f"{unit}: includes run in a cycle: {' -> '.join(loop)}")
+            elif other not in state:
+                visit(other)
+        stack.pop()
+        state[unit] = "done"
+
+    for unit in sorted(arrows):
+        if unit not in state:
+            visit(unit)
+    return found
+
+
 def main() -> int:
     src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent / "src")
     rank = {name: i for i, name in enumerate(LAYERS)}
     problems = []
+    arrows = {}  # unit -> the units of its own folder it includes
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp") or not path.is_file():
             continue
@@ -41,6 +73,13 @@ def main() -> int:
                 problems.append(f"{path.relative_to(src)}: includes \"{header}\", which names no layer folder")
             elif rank[target] > rank[folder]:
                 problems.append(f"{path.relative_to(src)}: {folder}/ includes {header}, a higher layer")
+            elif target in BEHIND_SEARCH and rank[folder] > rank["search"]:
+                problems.append(f"{path.relative_to(src)}: {folder}/ includes {header}, past search/, its door to the search")
+            unit = path.relative_to(src).with_suffix("").as_posix()
+            other = pathlib.PurePosixPath(header).with_suffix("").as_posix()
+            if target == folder and folder in ACYCLIC and other != unit:
+                arrows.setdefault(unit, set()).add(other)
+    problems += cycles(arrows)
     for p in problems:
         print(p)
     return 1 if problems else 0

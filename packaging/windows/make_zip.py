@@ -18,7 +18,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 
 
 def version() -> str:
-    text = (ROOT / "src/app/config.h").read_text(encoding="utf-8")
+    text = (ROOT / "src/support/version.h").read_text(encoding="utf-8")
     return re.search(r'VERSION = "([^"]+)"', text).group(1)
 
 

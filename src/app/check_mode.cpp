@@ -65,12 +65,6 @@ void set_up_check_line(std::string_view text, const std::filesystem::path& dir, 
   set_up_intended_line(std::move(line), limit, p);
 }
 
-MoveOrder search_order(const Problem& p) {
-  return p.extras.check ? MoveOrder(p.extras.check->record.moves) : MoveOrder();
-}
-
-std::string search_order_name(const Problem& p) { return p.extras.check ? "intended_line_first" : ""; }
-
 void write_intended_line(const Problem& p) {
   if (!p.extras.check) return;
   const shogi::GameRecord& record = p.extras.check->record;

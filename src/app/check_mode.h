@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/problem.h"
-#include "app/run_extras.h"
-#include "walk/move_order.h"
-#include "walk/search_types.h"
+#include "saved/problem.h"
+#include "saved/run_extras.h"
+#include "search/search.h"
 
 namespace quenlor {
 
@@ -32,14 +31,6 @@ void set_up_check(const std::filesystem::path& record_path, int64_t limit, Probl
 // `dir`/check_line_{8 hex digits of its text's hash}, so that the same line checked again finds
 // its own resume file and another line never takes it.
 void set_up_check_line(std::string_view text, const std::filesystem::path& dir, int64_t limit, Problem& p);
-
-// The order of the complete search's moves for this run: a check looks at the intended line's
-// moves first, where cooks are; every other run keeps generation order.
-MoveOrder search_order(const Problem& p);
-// The name of that order in saved states and part files ("intended_line_first"); empty for
-// generation order, which older files name by leaving it out. Their units and first-move counts
-// are places in the order, so a state is resumed only in the order it was saved in.
-std::string search_order_name(const Problem& p);
 
 // "作意手順：{n}手" and the intended solution in KIF, console and output file, after the header.
 void write_intended_line(const Problem& p);

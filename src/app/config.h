@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "support/version.h"
+
 namespace quenlor::config {
 
-inline constexpr const char* VERSION = "1.0.1";
+inline constexpr const char* VERSION = PROGRAM_VERSION;
 
 // Messages above this level are not written; a negative level silences everything.
 extern int64_t output_level;

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 
 #include "app/config.h"
-#include "app/unit_progress_file.h"
 #include "platform/local_time.h"
 #include "platform/paths.h"
+#include "saved/resume_file.h"
+#include "saved/saved_problem.h"
 #include "shogi/notation.h"
 #include "support/errors.h"
 #include "support/file_io.h"
@@ -77,55 +77,15 @@ std::vector<std::string> read_debug_sol_lines(const std::vector<std::string>& li
   return moves;
 }
 
-std::string problem_stem(const std::filesystem::path& problem_path) {
-  // The extension is the last "." and what follows, unless only dots stand before it.
-  const std::string name = platform::text_of(problem_path.filename());
-  std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && name.find_first_not_of('.') >= dot) dot = std::string::npos;
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-std::filesystem::path resume_path_for(const std::filesystem::path& problem_path) {
-  return problem_path.parent_path() / platform::path_of(problem_stem(problem_path) + "_resume.json");
-}
-
-nlohmann::ordered_json problem_members(const std::string& start_sfen, const std::string& target_sfen, int64_t max_depth,
-                                       int64_t limit, int64_t margin, std::span<const int> fixed_rfs,
-                                       bool complete_search, const std::string& search_order) {
-  using Json = nlohmann::ordered_json;
-  std::vector<int> fixed(fixed_rfs.begin(), fixed_rfs.end());
-  std::sort(fixed.begin(), fixed.end());
-  Json problem = {{"start_sfen", start_sfen}, {"target_sfen", target_sfen}, {"max_depth", max_depth},
-                  {"limit", limit},           {"margin", margin},           {"fixed_pieces", Json::array()}};
-  for (const int rf : fixed) problem["fixed_pieces"].push_back(rf);
-  if (complete_search) problem["search_mode"] = "complete";
-  if (!search_order.empty()) problem["search_order"] = search_order;
-  return problem;
-}
-
 void save_resume_file(const std::filesystem::path& resume_path, const std::string& start_sfen,
                       const std::string& target_sfen, int64_t max_depth, int64_t limit, int64_t margin,
                       std::span<const int> fixed_rfs, int64_t completed_first_moves,
                       const std::vector<std::vector<shogi::Move>>& solutions, bool complete_search,
                       const std::optional<UnitProgress>& units, const std::string& search_order) {
-  using Json = nlohmann::ordered_json;
-  Json problem =
-      problem_members(start_sfen, target_sfen, max_depth, limit, margin, fixed_rfs, complete_search, search_order);
-  Json saved = Json::array();
-  for (const auto& solution : solutions) {
-    Json moves = Json::array();
-    for (const shogi::Move m : solution) moves.push_back(shogi::to_usi(m));
-    saved.push_back(std::move(moves));
-  }
-  Json progress = {{"completed_first_moves", completed_first_moves}};
-  if (units) put_unit_progress(progress, *units, saved);
-  Json document = {{"version", config::VERSION},
-                   {"problem", std::move(problem)},
-                   {"progress", std::move(progress)},
-                   {"solutions", std::move(saved)}};
-  const std::string text = document.dump(2);
-
-  replace_file_durably(resume_path, text, "再開用ファイル");
+  write_resume_file(resume_path,
+                    problem_members(start_sfen, target_sfen, max_depth, limit, margin, fixed_rfs, complete_search,
+                                    search_order),
+                    completed_first_moves, solutions, units);
 }
 
 void out(std::string_view msg, int64_t level, bool console, bool file, bool overwrite) {

@@ -1,19 +1,19 @@
 #pragma once
-// The problem and settings readers, the output log and the board diagrams.
+// The problem and settings readers, the resume file's writer as the run frame calls it, the
+// output log and the board diagrams.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "search/search.h"
 #include "shogi/move.h"
 #include "shogi/position.h"
-#include "walk/search_types.h"
 
 namespace quenlor {
 
@@ -32,24 +32,11 @@ std::vector<std::string> read_debug_sol_lines(const std::vector<std::string>& li
 
 // ---- Resume file ----
 
-// The problem file's name without its extension: prob.txt -> prob, a.b.txt -> a.b.
-std::string problem_stem(const std::filesystem::path& problem_path);
-
-// The problem path without its extension, then "_resume.json": prob.txt -> prob_resume.json.
-std::filesystem::path resume_path_for(const std::filesystem::path& problem_path);
-
-// The problem's members as the resume file and the part files hold them: the fixed squares in
-// ascending order, "search_mode" only for the complete search, and "search_order" only when the
-// search takes its moves in an order of its own (a check's).
-nlohmann::ordered_json problem_members(const std::string& start_sfen, const std::string& target_sfen, int64_t max_depth,
-                                       int64_t limit, int64_t margin, std::span<const int> fixed_rfs,
-                                       bool complete_search, const std::string& search_order = "");
-
-// Writes the resume file through "<path>.tmp", flushed to the disk, and one rename, so that an
-// existing file is never left half-written or empty. Throws std::runtime_error with the
-// system's reason when the file cannot be written. A complete search's file says so in the
-// problem's member "search_mode", so that neither search resumes from the other's progress;
-// `units`, its finer state, goes beside the first moves finished.
+// Writes the resume file (saved/resume_file.h) through "<path>.tmp", flushed to the disk, and
+// one rename, so that an existing file is never left half-written or empty. Throws
+// std::runtime_error with the system's reason when the file cannot be written. A complete
+// search's file says so in the problem's member "search_mode", so that neither search resumes
+// from the other's progress; `units`, its finer state, goes beside the first moves finished.
 void save_resume_file(const std::filesystem::path& resume_path, const std::string& start_sfen,
                       const std::string& target_sfen, int64_t max_depth, int64_t limit, int64_t margin,
                       std::span<const int> fixed_rfs, int64_t completed_first_moves,

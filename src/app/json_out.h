@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/problem.h"
+#include "saved/problem.h"
 
 namespace quenlor {
 

@@ -6,6 +6,7 @@
 
 #include "app/io_utils.h"
 #include "platform/paths.h"
+#include "saved/saved_problem.h"
 #include "shogi/ki2_notation.h"
 #include "shogi/record.h"
 #include "support/file_io.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/problem.h"
-#include "walk/search_types.h"
+#include "saved/problem.h"
+#include "search/search.h"
 
 namespace quenlor {
 

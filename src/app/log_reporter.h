@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "walk/search_reporter.h"
+#include "search/search.h"
 
 namespace quenlor {
 

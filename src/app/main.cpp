@@ -12,7 +12,7 @@
 #include "app/main_checkpoint.h"
 #include "app/json_out.h"
 #include "app/main_cli.h"
-#include "app/main_parts.h"
+#include "app/main_merge.h"
 #include "app/main_report.h"
 #include "app/main_resume.h"
 #include "app/main_search.h"

@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/check_mode.h"
-#include "app/failure_facts_file.h"
 #include "app/io_utils.h"
-#include "app/main_parts.h"
-#include "app/part_file.h"
+#include "saved/failure_facts_file.h"
+#include "saved/part_file.h"
+#include "saved/resume_file.h"
+#include "saved/saved_problem.h"
 
 namespace quenlor {
 

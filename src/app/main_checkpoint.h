@@ -7,8 +7,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/problem.h"
-#include "walk/search_types.h"
+#include "saved/problem.h"
+#include "search/search.h"
 
 namespace quenlor {
 

@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/check_options.h"
+#include "app/check_mode.h"
 #include "app/command_line_parser.h"
-#include "parallel/parallel_search.h"
+#include "search/search_limits.h"
 #include "support/errors.h"
 #include "support/text_utils.h"
-#include "walk/checkpoint.h"
 
 namespace quenlor {
 
@@ -100,6 +99,56 @@ std::optional<CommandLine> refused(const std::string& problem, int& exit_code) {
   std::fprintf(stderr, "%s\nquenlor: エラー: %s\n", USAGE, problem.c_str());
   exit_code = 2;
   return std::nullopt;
+}
+
+// The options of the composer's check and of the result files: --check RECORD, --check-line
+// TEXT, --limit N, --kif-out DIR, --ki2-out DIR and --json FILE. Takes the option into `cl` when
+// `key` is one of the six: true then, with `problem` set to the option error's text when its
+// value is refused (a --limit outside 2 to 10, say).
+bool take_check_option(const std::string& key, const std::string& value, CommandLine& cl, std::string& problem) {
+  if (key == "check") {
+    cl.check = value;
+  } else if (key == "check-line") {
+    cl.check_line = value;
+  } else if (key == "kif-out") {
+    cl.kif_out = value;
+  } else if (key == "ki2-out") {
+    cl.ki2_out = value;
+  } else if (key == "json") {
+    cl.json = value;
+  } else if (key == "limit") {
+    const std::string range = "--limit の値は " + std::to_string(CHECK_MIN_LIMIT) + " から " +
+                              std::to_string(CHECK_MAX_LIMIT) + " までです: '" + printable_text(value) + "'";
+    try {
+      cl.limit = parse_integer(value, "--limit");
+      if (*cl.limit < CHECK_MIN_LIMIT || *cl.limit > CHECK_MAX_LIMIT) problem = range;
+    } catch (const InputError&) {
+      problem = range;
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Options that cannot go together with a check, or a --limit without one: the error's text,
+// empty when the command line is sound.
+std::string check_option_conflict(const CommandLine& cl) {
+  if (cl.limit && !cl.check && !cl.check_line) return "--limit は --check と一緒に指定します。";
+  if (cl.check_line) {
+    if (cl.check) return "--check と --check-line は同時に指定できません。";
+    if (cl.check_line->empty()) return "--check-line に手順を指定してください。";
+    if (!cl.input.empty()) return "--check-line と --input は同時に指定できません。";
+    if (cl.part) return "--check-line と --part は同時に指定できません。";
+    if (cl.merge) return "--check-line と --merge は同時に指定できません。";
+    return "";
+  }
+  if (!cl.check) return "";
+  if (cl.check->empty()) return "--check に棋譜ファイルを指定してください。";
+  if (!cl.input.empty()) return "--check と --input は同時に指定できません。";
+  if (cl.part) return "--check と --part は同時に指定できません。";
+  if (cl.merge) return "--check と --merge は同時に指定できません。";
+  return "";
 }
 
 }  // namespace

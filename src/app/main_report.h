@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/main_parts.h"
+#include "app/main_merge.h"
 #include "app/main_search.h"
-#include "app/problem.h"
+#include "saved/problem.h"
 
 namespace quenlor {
 

@@ -2,35 +2,23 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <map>
-#include <nlohmann/json.hpp>
-#include <set>
-#include <sstream>
+#include <utility>
 
-#include "app/check_mode.h"
-#include "app/failure_facts_file.h"
 #include "app/io_utils.h"
-#include "app/main_parts.h"
-#include "app/part_file.h"
-#include "app/saved_problem.h"
-#include "app/unit_progress_file.h"
-#include "platform/paths.h"
-#include "parallel/work_units.h"
-#include "shogi/movegen.h"
-#include "shogi/notation.h"
 #include "platform/events.h"
+#include "platform/paths.h"
+#include "saved/failure_facts_file.h"
+#include "saved/part_file.h"
+#include "saved/resume_file.h"
+#include "saved/saved_problem.h"
 #include "support/console.h"
 #include "support/errors.h"
-#include "support/file_io.h"
 #include "support/termination.h"
 #include "support/text_utils.h"
 
 namespace quenlor {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // One yes/no question on the console: only "y" (trimmed, any case) is yes; end of input is no.
 bool ask(const std::string& prompt) {
@@ -43,121 +31,6 @@ bool ask(const std::string& prompt) {
   std::string lowered = trim(answer);
   std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
   return lowered == "y";
-}
-
-std::string printable_ascii(const std::string& text) {
-  std::string out;
-  for (const unsigned char c : text) out += c >= 0x20 && c < 0x7F ? char(c) : '?';
-  return out;
-}
-
-Json read_resume_json(const std::filesystem::path& path) {
-  const std::string name = printable_text(platform::text_of(path.filename()));
-  std::string text;
-  try {
-    text = read_file_bytes(path);
-  } catch (const FileError& e) {
-    throw InputError(std::string(e.opening ? "再開用ファイルを開けません: " : "再開用ファイルを読めません: ") + name +
-                     "（" + system_reason(e.err) + "）");
-  }
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) throw InputError("再開用ファイルの先頭にBOMがあります: " + name);
-  if (!is_valid_utf8(text)) throw InputError("再開用ファイルが UTF-8 ではありません: " + name);
-  try {
-    return Json::parse(text);
-  } catch (const Json::exception& e) {
-    // Malformed text, or a number too large for any type (1e400). The reader quotes the text
-    // it stopped at: keep its message printable.
-    throw InputError("再開用ファイルを JSON として読めません: " + name + ": " + printable_ascii(e.what()));
-  }
-}
-
-std::vector<std::vector<std::string>> saved_usi_lines(const Json* saved) {
-  std::vector<std::vector<std::string>> lines;
-  if (!saved) return lines;
-  const auto bad = [](const std::string& why) {
-    return InputError("再開用ファイルの solutions が正しくありません: " + why);
-  };
-  if (!saved->is_array()) throw bad("配列ではありません");
-  for (const Json& line : *saved) {
-    if (!line.is_array()) throw bad("解が配列ではありません");
-    lines.emplace_back();
-    for (const Json& usi : line) {
-      if (!usi.is_string()) throw bad("指し手が文字列ではありません");
-      lines.back().push_back(usi.get<std::string>());
-    }
-  }
-  return lines;
-}
-
-// The saved solutions that the resumed search will not meet again. The default search saves
-// only solutions that come before its stopping point, so all of them count. The complete search
-// on several threads saves every solution found, also those of first moves not finished, which
-// the resumed search finds again in their place: they count only once found.
-int64_t settled_solutions(const std::vector<Solution>& saved, const Problem& p, int64_t first_move_index) {
-  if (p.mode != SearchMode::COMPLETE) return int64_t(saved.size());
-  shogi::Position start;
-  start.set_sfen(p.start_sfen);
-  const std::vector<shogi::Move> first = ordered_first_moves(start, search_order(p));
-  const auto done_end = first.begin() + std::clamp<int64_t>(first_move_index, 0, int64_t(first.size()));
-  return std::count_if(saved.begin(), saved.end(), [&](const Solution& s) {
-    return !s.empty() && std::find(first.begin(), done_end, s.front()) != done_end;
-  });
-}
-
-// The first moves already finished: at most all of the start position's legal moves.
-int64_t completed_first_moves(const Json& document, const shogi::Position& start) {
-  const Json* progress = json_member(document, "progress");
-  const Json* count = progress ? json_member(*progress, "completed_first_moves") : nullptr;
-  if (!count) return 0;
-  shogi::MoveList first_moves;
-  shogi::generate_legal_moves(start, first_moves);
-  const auto total = int64_t(first_moves.size());
-  const bool in_range = count->is_number_unsigned()  ? count->get<uint64_t>() <= uint64_t(total)
-                        : count->is_number_integer() ? count->get<int64_t>() >= 0 && count->get<int64_t>() <= total
-                                                     : false;
-  if (!in_range)
-    throw InputError("再開用ファイルの completed_first_moves が 0 から " + std::to_string(total) +
-                     " までの整数ではありません: " + count->dump());
-  return count->get<int64_t>();
-}
-
-// A part file that says it is finished offers nothing to resume: the part is run afresh.
-bool finished_part_file(const std::filesystem::path& path) {
-  try {
-    return parse_part_file(read_file_bytes(path)).finished;
-  } catch (const std::exception&) {
-  } catch (const FileError&) {
-  }
-  return false;
-}
-
-// The finer state's units, checked against the problem: they must name moves of it, lie in the
-// first moves begun and not overlap. Returns the saved solutions that no unit left comes before
-// (the answer's first ones whatever the rest of the search finds).
-int64_t check_units_left(const Problem& p, const ResumePoint& point) {
-  const std::string kind = p.part ? "部分ファイル" : "再開用ファイル";
-  shogi::Position start;
-  start.set_sfen(p.start_sfen);
-  const MoveOrder order = search_order(p);
-  const std::vector<shogi::Move> sorted = ordered_first_moves(start, order);
-  const UnitProgress& units = *point.units;
-  const int64_t total = int64_t(sorted.size());
-  const int64_t first = p.part ? 0 : point.first_move_index;
-  if (!p.part && (units.begun_first_moves < first || units.begun_first_moves > total))
-    throw InputError(kind + "の begun_first_moves が " + std::to_string(first) + " から " + std::to_string(total) +
-                     " までの整数ではありません: " + std::to_string(units.begun_first_moves));
-  const int64_t begun = p.part ? total : units.begun_first_moves;
-  const auto rebuilt = units_from_keys(start, sorted, units.left, first, begun, p.max_depth, order);
-  if (const auto* why = std::get_if<std::string>(&rebuilt)) throw InputError(kind + "の units_left が正しくありません: " + *why);
-  const auto& left = std::get<std::vector<WorkUnit>>(rebuilt);
-  // A unit left, or a first move not begun, can still bring solutions before the later ones.
-  std::optional<UnitKey> first_open;
-  if (!left.empty()) first_open = left.front().key;
-  if (begun < total && (!first_open || UnitKey{uint16_t(begun)} < *first_open)) first_open = UnitKey{uint16_t(begun)};
-  int64_t settled = 0;
-  for (const Solution& s : point.previous_solutions)
-    if (const auto key = line_key(start, sorted, s, order); key && (!first_open || *key < *first_open)) ++settled;
-  return settled;
 }
 
 }  // namespace
@@ -177,48 +50,16 @@ ResumePoint resume_offer(const Problem& p) {
     return point;
   }
 
-  std::vector<std::string> mismatches;
-  std::vector<std::vector<std::string>> lines;
-  int64_t settled = -1;  // saved solutions that the resumed part will not meet again
-  if (p.part) {
-    const PartFile saved = read_part_file(path);
-    mismatches = problem_mismatches(&saved.problem, p);
-    if (saved.index != p.part->index || saved.count != p.part->count) mismatches.push_back("part");
-    point.units_done = saved.completed_units;
-    point.units = saved.units;
-    // Solutions of units after the completed ones are found again in their place.
-    settled = 0;
-    for (const PartSolution& s : saved.solutions) {
-      lines.push_back(s.moves);
-      if (s.unit >= 1 && (s.unit - p.part->index) / p.part->count < saved.completed_units) ++settled;
-    }
-  } else {
-    const Json document = read_resume_json(path);
-    mismatches = problem_mismatches(json_member(document, "problem"), p);
-    if (mismatches.empty()) {
-      shogi::Position start;
-      start.set_sfen(p.start_sfen);
-      point.first_move_index = completed_first_moves(document, start);
-      lines = saved_usi_lines(json_member(document, "solutions"));
-      // The default search keeps its own file as it always was: only the complete search's
-      // file has the finer state.
-      const Json* progress = json_member(document, "progress");
-      const Json* solutions = json_member(document, "solutions");
-      if (p.mode == SearchMode::COMPLETE && progress && solutions)
-        point.units = read_unit_progress(*progress, *solutions, "再開用ファイル");
-    }
-  }
-  if (!mismatches.empty()) {
+  SavedState state = p.part ? part_state(read_part_file(path), p) : resume_state(read_resume_file(path), p);
+  if (!state.mismatches.empty()) {
     out("再開用ファイルの内容が入力ファイルと一致しません。", 0, true, true);
-    for (const std::string& key : mismatches) out(key + " 不一致", 0, true, true);
+    for (const std::string& key : state.mismatches) out(key + " 不一致", 0, true, true);
     out("", 0, false, true);
     throw InputError("");
   }
-
-  point.previous_solutions = saved_solutions(lines, p, p.part ? "部分ファイル" : "再開用ファイル");
-  if (point.units) settled = check_units_left(p, point);
-  if (settled >= 0 ? settled >= p.limit
-                   : settled_solutions(point.previous_solutions, p, point.first_move_index) >= p.limit) {
+  const int64_t settled = settle_saved_state(state, p);
+  point = std::move(state.point);
+  if (settled >= p.limit) {
     out("すでに解数上限に到達しています。", 0, true, true);
     throw InputError("");
   }

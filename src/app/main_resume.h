@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/problem.h"
+#include "saved/problem.h"
 
 namespace quenlor {
 

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "app/check_mode.h"
 #include "app/config.h"
 #include "app/io_utils.h"
 #include "app/log_reporter.h"
+#include "saved/saved_problem.h"
 #include "search/search.h"
 #include "support/console.h"
 

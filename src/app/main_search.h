@@ -3,8 +3,8 @@
 // itself, and its wall-clock time.
 
 #include "app/main_checkpoint.h"
-#include "app/problem.h"
-#include "walk/search_types.h"
+#include "saved/problem.h"
+#include "search/search.h"
 
 namespace quenlor {
 

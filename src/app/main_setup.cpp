@@ -12,15 +12,13 @@
 #include "app/config.h"
 #include "app/io_utils.h"
 #include "board/board_utils.h"
-#include "parallel/parallel_search.h"
+#include "search/search_limits.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "shogi/notation.h"
 #include "support/errors.h"
 #include "support/file_io.h"
 #include "support/text_utils.h"
-#include "walk/checkpoint.h"
-#include "walk/validation.h"
 
 namespace quenlor {
 

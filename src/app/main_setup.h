@@ -3,7 +3,7 @@
 // target positions, the fixed squares; then the run's header.
 
 #include "app/main_cli.h"
-#include "app/problem.h"
+#include "saved/problem.h"
 
 namespace quenlor {
 

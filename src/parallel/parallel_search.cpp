@@ -111,9 +111,16 @@ int64_t begin_unit(Walker& w, const WorkUnit& unit) {
   return base;
 }
 
+// How a unit's walk ended, and whether the walker left the unit unfinished for the saved state
+// (UnitLedger::leave) rather than ending it.
+struct UnitEnd {
+  WalkEnd end;
+  bool left;
+};
+
 // Walks the unit, handing over a part of it when asked; then takes back the moves it made,
 // from the top frame where the walk stopped or from the base.
-WalkEnd walk_unit(Walker& w, int id, const WorkUnit& unit, const Shared& shared, UnitSink& sink) {
+UnitEnd walk_unit(Walker& w, int id, const WorkUnit& unit, const Shared& shared, UnitSink& sink) {
   const UnitLedger::Slot& slot = shared.ledger.slot(id);
   const int64_t base = begin_unit(w, unit);
   WalkEnd end = WalkEnd::STACK_FULL;
@@ -136,10 +143,12 @@ WalkEnd walk_unit(Walker& w, int id, const WorkUnit& unit, const Shared& shared,
     w.pos.unmake_move(w.stack.frames[d].move, w.stack.frames[d].undo);
   // Stopped for good inside the unit (the interrupt key, a full stack): the saved state keeps
   // what is left of it, read from the frames, which the moves taken back left as they were.
-  if (end == WalkEnd::STACK_FULL || (end == WalkEnd::STOPPED && shared.problem.stop->load(std::memory_order_relaxed)))
+  const bool left =
+      end == WalkEnd::STACK_FULL || (end == WalkEnd::STOPPED && shared.problem.stop->load(std::memory_order_relaxed));
+  if (left)
     shared.ledger.leave(id, base < 0 ? std::vector<WorkUnit>{unit}
                                      : units_left(w.stack, unit, base, shared.problem.max_depth));
-  return end;
+  return {end, left};
 }
 
 // One thread's work: the ledger's tasks until it has none left.
@@ -157,7 +166,7 @@ void run_walker(Walker& w, int id, const Shared& shared) {
       shared.ledger.add_units(task.first_move, std::move(*units));
       continue;
     }
-    const WalkEnd end = walk_unit(w, id, task.unit, shared, sink);
+    const auto [end, left] = walk_unit(w, id, task.unit, shared, sink);
     if (end == WalkEnd::STACK_FULL) {
       // As in the one-thread search, the search ends as an interruption; the deepest is told.
       int64_t deepest = shared.stack_full_at.load();
@@ -166,8 +175,10 @@ void run_walker(Walker& w, int id, const Shared& shared) {
       shared.ledger.abandon();
       return;
     }
+    // A walk that ended before the stop came is finished even when the stop came meanwhile:
+    // the ledger must not keep waiting for a walker that no longer walks.
+    if (!left) shared.ledger.finish(id, end == WalkEnd::EXHAUSTED);
     if (shared.problem.stop->load(std::memory_order_relaxed)) return;
-    shared.ledger.finish(id, end == WalkEnd::EXHAUSTED);
   }
 }
 
@@ -421,8 +432,9 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
 
   collect_counts();
   result.interrupted = !ledger.settled() || request.stop->load(std::memory_order_relaxed);
+  // Every walker has ended: what each left is in the ledger already, and none can answer more.
   const std::optional<UnitLedger::WorkLeft> left =
-      result.interrupted ? ledger.work_left(REPORT_PATIENCE) : std::nullopt;
+      result.interrupted ? ledger.work_left(std::chrono::milliseconds(0)) : std::nullopt;
   if (left)
     take_state(*left, result);
   else

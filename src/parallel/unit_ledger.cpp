@@ -76,6 +76,16 @@ UnitLedger::Task UnitLedger::next_task(int walker) {
   Walker& me = walkers_[std::size_t(walker)];
   for (;;) {
     if (stopped()) {
+      // A unit handed over just before the stop was never begun: it goes back whole, so that
+      // the saved state holds it and no checkpoint waits for a walker that will not report.
+      if (me.handed) {
+        me.handed = false;
+        me.running = false;
+        me.unit->second.state = State::PENDING;
+        pending_.insert(me.unit->first);
+        slots_[std::size_t(walker)].requests.store(0, std::memory_order_relaxed);
+        reported_.notify_all();
+      }
       if (me.waiting_on >= 0) walkers_[std::size_t(me.waiting_on)].asked_by = -1;
       me.waiting_on = -1;
       return {};

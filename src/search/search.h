@@ -2,8 +2,12 @@
 // The proof search: every sequence of exactly max_depth legal moves from the start position to
 // the target, depth first with an explicit stack, cut by the failure table and pruned by the
 // descent test.
+//
+// The layers above (saved/, app/) reach the search only through this folder: this header and
+// its two neighbours, search_limits.h and search_units.h, are the names they may use.
 
 #include "shogi/position.h"
+#include "walk/exact_failure_table.h"  // what the search hands its caller's keep_failures
 #include "walk/search_types.h"
 
 namespace quenlor {

@@ -30,7 +30,8 @@ struct WalkStack {
 
   SearchStack frames;
   int64_t top = 0;  // depth of the top frame, where a walk goes on
-  // The top frame's failure-table lookup for its next step was made before it was pushed.
+  // With cuts that look a child up before its push: the top frame was looked up in the failure
+  // table (before its push, or when the walk first stood on it), and so was every frame below.
   bool top_looked_up = false;
 };
 
@@ -80,9 +81,12 @@ enum class WalkEnd {
 // frame of that depth, and prunes(child, depth, key), the descent test. Cuts may also have
 // prunes_unmade(pos, move, depth, key), asked before the move is made: true when the descent
 // test would prune its child (and then counted as pruned there), false when it may not.
-// Cuts with LOOK_UP_BEFORE_PUSH look a child up in the failure table before its frame is pushed,
-// so that a child the table cuts costs no move generation; that lookup stands for the one the
-// frame would have made first, so lookups and their order stay as they were.
+// Cuts without LOOK_UP_BEFORE_PUSH look the top frame up again each time the walk comes back to
+// it (before each of its moves). Cuts with LOOK_UP_BEFORE_PUSH look a child up in the failure
+// table before its frame is pushed, so that a child the table cuts costs no move generation,
+// and look each frame up only once: a frame's position is recorded as failed only when its own
+// moves run out, so a second lookup while its moves are walked could only find another
+// thread's record of it (a lost cut, never a lost solution).
 // Sink: stopped(), polled every iteration; take_solution(path) -> true to stop at once;
 // node(total_nodes) after each move made; first_move_done() when a frame of depth 1 runs out.
 template <typename Cuts, typename Sink>
@@ -113,7 +117,7 @@ WalkEnd walk(shogi::Position& pos, WalkStack& stack, int64_t base, const WalkPro
     bool cut;
     if constexpr (look_up_before_push) {
       cut = !stack.top_looked_up && cuts.failed(k, remain);
-      stack.top_looked_up = false;
+      stack.top_looked_up = true;  // also when this frame is cut: its parent was looked up
     } else {
       cut = cuts.failed(k, remain);
     }

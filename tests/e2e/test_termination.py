@@ -103,6 +103,23 @@ def test_signal_during_the_search_saves_and_ends_with_its_status(ws, sig, mode, 
     assert not (ws.dir / "problem_resume.json.tmp").exists()
 
 
+@pytest.mark.parametrize("threads", ["3", "4", "16"])
+def test_signal_on_several_threads_saves_the_fine_state_at_once(ws, threads):
+    # A walker handed a unit just before the signal must give it back, not leave the save
+    # waiting for it: a closed console or `docker stop` kills the process within seconds.
+    long_complete(ws)
+    for attempt in range(6):
+        resume_file(ws).unlink(missing_ok=True)
+        child = spawn(ws, "--nowait", "--complete", "--threads", threads)
+        after_progress(child, 1 + attempt % 3)
+        sent = time.monotonic()
+        child.kill(signal.SIGTERM)
+        assert finish(child) == 143
+        assert time.monotonic() - sent < 2, f"attempt {attempt}"
+        progress = json.loads(resume_file(ws).read_bytes())["progress"]
+        assert "units_left" in progress, f"attempt {attempt}: only whole first moves saved"
+
+
 def test_second_signal_during_the_save_does_not_stop_it(ws):
     long_complete(ws)
     child = spawn(ws, "--nowait", "--complete", "--threads", "2")

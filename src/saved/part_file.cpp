@@ -1,14 +1,17 @@
-#include "app/part_file.h"
+#include "saved/part_file.h"
 
+#include <algorithm>
 #include <regex>
+#include <system_error>
 #include <utility>
 
-#include "app/config.h"
-#include "app/io_utils.h"
-#include "app/unit_progress_file.h"
 #include "platform/paths.h"
+#include "saved/unit_progress_file.h"
+#include "shogi/notation.h"
 #include "support/errors.h"
+#include "support/file_io.h"
 #include "support/text_utils.h"
+#include "support/version.h"
 
 namespace quenlor {
 
@@ -80,6 +83,16 @@ bool is_part_file_name(const std::filesystem::path& problem_path, const std::str
   return std::regex_match(name.begin() + std::ptrdiff_t(stem.size()), name.end(), TAIL);
 }
 
+std::vector<std::filesystem::path> part_files_beside(const std::filesystem::path& problem_path) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  const std::filesystem::path dir = problem_path.parent_path();
+  for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec))
+    if (is_part_file_name(problem_path, platform::text_of(it->path().filename()))) found.push_back(it->path());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 std::string part_file_text(const PartFile& part) {
   Json solutions = Json::array();
   for (const PartSolution& s : part.solutions) solutions.push_back({{"unit", s.unit}, {"moves", s.moves}});
@@ -89,7 +102,7 @@ std::string part_file_text(const PartFile& part) {
   Json progress = {{"finished", part.finished}, {"units", part.total_units}, {"completed_units", part.completed_units}};
   if (part.units && !part.finished) put_unit_progress(progress, *part.units, solutions);
   const Json document = {
-      {"version", config::VERSION},
+      {"version", PROGRAM_VERSION},
       {"problem", part.problem},
       {"part", {{"index", part.index}, {"count", part.count}}},
       {"progress", std::move(progress)},
@@ -152,6 +165,71 @@ PartFile parse_part_file(std::string_view text) {
   for (const Json& n : array_member(stats, "statistics.", "pruned_by_depth"))
     part.stats.pruned_by_depth.push_back(count_value(n, "statistics.pruned_by_depth", 0));
   return part;
+}
+
+PartFile read_part_file(const std::filesystem::path& path) {
+  const std::string name = printable_text(platform::text_of(path.filename()));
+  std::string text;
+  try {
+    text = read_file_bytes(path);
+  } catch (const FileError& e) {
+    throw InputError("部分ファイル " + name + " を" + (e.opening ? "開けません" : "読めません") + "（" +
+                     system_reason(e.err) + "）");
+  }
+  try {
+    return parse_part_file(text);
+  } catch (const InputError& e) {
+    throw InputError("部分ファイル " + name + " が壊れています: " + e.what());
+  }
+}
+
+std::filesystem::path write_part_file(const Problem& p, const SearchResult& result, bool finished, double elapsed) {
+  PartFile f;
+  f.problem =
+      problem_members(p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs, true, search_order_name(p));
+  f.index = p.part->index;
+  f.count = p.part->count;
+  f.finished = finished;
+  f.total_units = result.part.total_units;
+  f.completed_units = finished ? result.part.part_units : result.part.units_done;
+  for (std::size_t i = 0; i < result.solutions.size(); ++i) {
+    PartSolution s;
+    // A solution taken over from a part stopped before it listed its units has no number yet.
+    s.unit = i < result.part.solution_units.size() ? result.part.solution_units[i] : 0;
+    for (const shogi::Move m : result.solutions[i]) s.moves.push_back(shogi::to_usi(m));
+    f.solutions.push_back(std::move(s));
+  }
+  f.units = result.units;
+  f.stats = result.stats;
+  f.elapsed_seconds = elapsed;
+  const std::filesystem::path path = part_path_for(p.problem_path, f.index, f.count);
+  replace_file_durably(path, part_file_text(f), "部分ファイル");
+  return path;
+}
+
+bool finished_part_file(const std::filesystem::path& path) {
+  try {
+    return parse_part_file(read_file_bytes(path)).finished;
+  } catch (const std::exception&) {
+  } catch (const FileError&) {
+  }
+  return false;
+}
+
+SavedState part_state(const PartFile& saved, const Problem& p) {
+  SavedState state;
+  state.mismatches = problem_mismatches(&saved.problem, p);
+  if (saved.index != p.part->index || saved.count != p.part->count) state.mismatches.push_back("part");
+  state.point.units_done = saved.completed_units;
+  state.point.units = saved.units;
+  // Solutions of units after the completed ones are found again in their place.
+  int64_t settled = 0;
+  for (const PartSolution& s : saved.solutions) {
+    state.lines.push_back(s.moves);
+    if (s.unit >= 1 && (s.unit - p.part->index) / p.part->count < saved.completed_units) ++settled;
+  }
+  state.settled = settled;
+  return state;
 }
 
 }  // namespace quenlor

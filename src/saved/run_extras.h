@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "search/search.h"
 #include "shogi/record.h"
-#include "walk/search_types.h"
 
 namespace quenlor {
 

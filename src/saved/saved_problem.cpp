@@ -1,15 +1,45 @@
-#include "app/saved_problem.h"
+#include "saved/saved_problem.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <variant>
 
-#include "app/check_mode.h"
+#include "platform/paths.h"
+#include "search/search_units.h"
 #include "shogi/notation.h"
 #include "support/errors.h"
 
 namespace quenlor {
 
 using Json = nlohmann::ordered_json;
+
+std::string problem_stem(const std::filesystem::path& problem_path) {
+  // The extension is the last "." and what follows, unless only dots stand before it.
+  const std::string name = platform::text_of(problem_path.filename());
+  std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && name.find_first_not_of('.') >= dot) dot = std::string::npos;
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+Json problem_members(const std::string& start_sfen, const std::string& target_sfen, int64_t max_depth, int64_t limit,
+                     int64_t margin, std::span<const int> fixed_rfs, bool complete_search,
+                     const std::string& search_order) {
+  std::vector<int> fixed(fixed_rfs.begin(), fixed_rfs.end());
+  std::sort(fixed.begin(), fixed.end());
+  Json problem = {{"start_sfen", start_sfen}, {"target_sfen", target_sfen}, {"max_depth", max_depth},
+                  {"limit", limit},           {"margin", margin},           {"fixed_pieces", Json::array()}};
+  for (const int rf : fixed) problem["fixed_pieces"].push_back(rf);
+  if (complete_search) problem["search_mode"] = "complete";
+  if (!search_order.empty()) problem["search_order"] = search_order;
+  return problem;
+}
+
+MoveOrder search_order(const Problem& p) {
+  return p.extras.check ? MoveOrder(p.extras.check->record.moves) : MoveOrder();
+}
+
+std::string search_order_name(const Problem& p) { return p.extras.check ? "intended_line_first" : ""; }
 
 const Json* json_member(const Json& object, const char* key) {
   if (!object.is_object()) return nullptr;
@@ -100,6 +130,50 @@ void verify_saved_solutions(const std::vector<Solution>& solutions, const shogi:
   }
 }
 
+// The saved solutions that the resumed search will not meet again. The default search saves
+// only solutions that come before its stopping point, so all of them count. The complete search
+// on several threads saves every solution found, also those of first moves not finished, which
+// the resumed search finds again in their place: they count only once found.
+int64_t settled_solutions(const std::vector<Solution>& saved, const Problem& p, int64_t first_move_index) {
+  if (p.mode != SearchMode::COMPLETE) return int64_t(saved.size());
+  shogi::Position start;
+  start.set_sfen(p.start_sfen);
+  const std::vector<shogi::Move> first = ordered_first_moves(start, search_order(p));
+  const auto done_end = first.begin() + std::clamp<int64_t>(first_move_index, 0, int64_t(first.size()));
+  return std::count_if(saved.begin(), saved.end(), [&](const Solution& s) {
+    return !s.empty() && std::find(first.begin(), done_end, s.front()) != done_end;
+  });
+}
+
+// The finer state's units, checked against the problem: they must name moves of it, lie in the
+// first moves begun and not overlap. Returns the saved solutions that no unit left comes before
+// (the answer's first ones whatever the rest of the search finds).
+int64_t check_units_left(const Problem& p, const ResumePoint& point) {
+  const std::string kind = p.part ? "部分ファイル" : "再開用ファイル";
+  shogi::Position start;
+  start.set_sfen(p.start_sfen);
+  const MoveOrder order = search_order(p);
+  const std::vector<shogi::Move> sorted = ordered_first_moves(start, order);
+  const UnitProgress& units = *point.units;
+  const int64_t total = int64_t(sorted.size());
+  const int64_t first = p.part ? 0 : point.first_move_index;
+  if (!p.part && (units.begun_first_moves < first || units.begun_first_moves > total))
+    throw InputError(kind + "の begun_first_moves が " + std::to_string(first) + " から " + std::to_string(total) +
+                     " までの整数ではありません: " + std::to_string(units.begun_first_moves));
+  const int64_t begun = p.part ? total : units.begun_first_moves;
+  const auto rebuilt = units_from_keys(start, sorted, units.left, first, begun, p.max_depth, order);
+  if (const auto* why = std::get_if<std::string>(&rebuilt)) throw InputError(kind + "の units_left が正しくありません: " + *why);
+  const auto& left = std::get<std::vector<WorkUnit>>(rebuilt);
+  // A unit left, or a first move not begun, can still bring solutions before the later ones.
+  std::optional<UnitKey> first_open;
+  if (!left.empty()) first_open = left.front().key;
+  if (begun < total && (!first_open || UnitKey{uint16_t(begun)} < *first_open)) first_open = UnitKey{uint16_t(begun)};
+  int64_t settled = 0;
+  for (const Solution& s : point.previous_solutions)
+    if (const auto key = line_key(start, sorted, s, order); key && (!first_open || *key < *first_open)) ++settled;
+  return settled;
+}
+
 }  // namespace
 
 std::vector<std::string> problem_mismatches(const nlohmann::ordered_json* found, const Problem& p) {
@@ -131,6 +205,14 @@ std::vector<Solution> saved_solutions(const std::vector<std::vector<std::string>
   std::vector<Solution> solutions = rebuild_solutions(lines, start, what);
   verify_saved_solutions(solutions, start, p, what);
   return solutions;
+}
+
+int64_t settle_saved_state(SavedState& state, const Problem& p) {
+  ResumePoint& point = state.point;
+  point.previous_solutions = saved_solutions(state.lines, p, p.part ? "部分ファイル" : "再開用ファイル");
+  if (point.units) return check_units_left(p, point);
+  if (state.settled) return *state.settled;
+  return settled_solutions(point.previous_solutions, p, point.first_move_index);
 }
 
 }  // namespace quenlor

@@ -1,10 +1,10 @@
-#include "app/failure_facts_file.h"
+#include "saved/failure_facts_file.h"
 
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "app/io_utils.h"
+#include "saved/saved_problem.h"
 #include "support/file_io.h"
 
 namespace quenlor {

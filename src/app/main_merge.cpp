@@ -1,4 +1,4 @@
-#include "app/main_parts.h"
+#include "app/main_merge.h"
 
 #include <algorithm>
 #include <map>
@@ -7,16 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/check_mode.h"
 #include "app/io_utils.h"
 #include "app/log_reporter.h"
-#include "app/saved_problem.h"
 #include "platform/paths.h"
-#include "parallel/search_parts.h"
-#include "shogi/notation.h"
+#include "saved/saved_problem.h"
+#include "search/search_units.h"
 #include "support/console.h"
 #include "support/errors.h"
-#include "support/file_io.h"
 #include "support/text_utils.h"
 
 namespace quenlor {
@@ -47,17 +44,6 @@ struct LoadedPart {
   PartFile file;
   std::string name() const { return printable_text(platform::text_of(path.filename())); }
 };
-
-// Every "{stem}_part{K}of{N}.json" beside the problem, by name.
-std::vector<std::filesystem::path> part_files_beside(const std::filesystem::path& problem_path) {
-  std::vector<std::filesystem::path> found;
-  std::error_code ec;
-  const std::filesystem::path dir = problem_path.parent_path();
-  for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec))
-    if (is_part_file_name(problem_path, platform::text_of(it->path().filename()))) found.push_back(it->path());
-  std::sort(found.begin(), found.end());
-  return found;
-}
 
 [[noreturn]] void refuse(const std::vector<std::string>& errors) {
   throw SetupFailure{MERGE_ERROR, joined(errors, "\n")};
@@ -145,46 +131,6 @@ std::vector<std::pair<int64_t, Solution>> part_solutions(const Problem& p, const
 }
 
 }  // namespace
-
-PartFile read_part_file(const std::filesystem::path& path) {
-  const std::string name = printable_text(platform::text_of(path.filename()));
-  std::string text;
-  try {
-    text = read_file_bytes(path);
-  } catch (const FileError& e) {
-    throw InputError("部分ファイル " + name + " を" + (e.opening ? "開けません" : "読めません") + "（" +
-                     system_reason(e.err) + "）");
-  }
-  try {
-    return parse_part_file(text);
-  } catch (const InputError& e) {
-    throw InputError("部分ファイル " + name + " が壊れています: " + e.what());
-  }
-}
-
-std::filesystem::path write_part_file(const Problem& p, const SearchResult& result, bool finished, double elapsed) {
-  PartFile f;
-  f.problem =
-      problem_members(p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs, true, search_order_name(p));
-  f.index = p.part->index;
-  f.count = p.part->count;
-  f.finished = finished;
-  f.total_units = result.part.total_units;
-  f.completed_units = finished ? result.part.part_units : result.part.units_done;
-  for (std::size_t i = 0; i < result.solutions.size(); ++i) {
-    PartSolution s;
-    // A solution taken over from a part stopped before it listed its units has no number yet.
-    s.unit = i < result.part.solution_units.size() ? result.part.solution_units[i] : 0;
-    for (const shogi::Move m : result.solutions[i]) s.moves.push_back(shogi::to_usi(m));
-    f.solutions.push_back(std::move(s));
-  }
-  f.units = result.units;
-  f.stats = result.stats;
-  f.elapsed_seconds = elapsed;
-  const std::filesystem::path path = part_path_for(p.problem_path, f.index, f.count);
-  replace_file_durably(path, part_file_text(f), "部分ファイル");
-  return path;
-}
 
 MergedParts merge_part_files(const Problem& p) {
   const std::vector<std::filesystem::path> paths =

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/problem.h"
-#include "walk/exact_failure_table.h"
+#include "saved/problem.h"
+#include "search/search.h"
 
 namespace quenlor {
 

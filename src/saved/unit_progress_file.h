@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "walk/search_types.h"
+#include "search/search.h"
 
 namespace quenlor {
 

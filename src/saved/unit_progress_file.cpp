@@ -1,4 +1,4 @@
-#include "app/unit_progress_file.h"
+#include "saved/unit_progress_file.h"
 
 #include <cinttypes>
 #include <cstdio>

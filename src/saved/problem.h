@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/run_extras.h"
+#include "saved/run_extras.h"
+#include "search/search.h"
 #include "shogi/position.h"
-#include "walk/search_types.h"
 
 namespace quenlor {
 
