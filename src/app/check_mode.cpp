@@ -50,7 +50,7 @@ void set_up_check(const std::filesystem::path& record_path, int64_t limit, Probl
   try {
     line.record = read_record_file(record_path);
   } catch (const InputError& e) {
-    throw SetupFailure{"棋譜エラー", e.what()};
+    throw SetupFailure{CHECK_RECORD_ERROR, e.what()};
   }
   set_up_intended_line(std::move(line), limit, p);
 }
@@ -60,7 +60,7 @@ void set_up_check_line(std::string_view text, const std::filesystem::path& dir, 
   try {
     line.record = read_record_line(text);
   } catch (const InputError& e) {
-    throw SetupFailure{"棋譜エラー", e.what()};
+    throw SetupFailure{CHECK_RECORD_ERROR, e.what()};
   }
   set_up_intended_line(std::move(line), limit, p);
 }
@@ -110,7 +110,8 @@ void write_departure(const Problem& p, const Solution& solution) {
 }
 
 int check_exit_status(const Problem& p, const RunOutcome& o) {
-  if (!p.extras.check || !o.reported) return 0;
+  if (!p.extras.check) return 0;
+  if (!o.reported) return CHECK_NO_VERDICT_STATUS;
   const bool unique = o.all_found && other_solutions(p.extras.check->record.moves, o.solutions) == 0;
   return unique ? 0 : CHECK_COOKED_STATUS;
 }

@@ -22,6 +22,13 @@ inline constexpr int64_t CHECK_MAX_LIMIT = 10;
 
 // Exit status of a check whose intended solution has others beside it.
 inline constexpr int CHECK_COOKED_STATUS = 3;
+// Exit status of a check that ended without a verdict: interrupted (its state saved or not), an
+// input error in the run frame, a saved state that cannot be resumed. Never 0 or 3, which a
+// script reads as a verdict.
+inline constexpr int CHECK_NO_VERDICT_STATUS = 4;
+
+// The prefix of a record's error line ("棋譜エラー {reason}").
+inline constexpr const char* CHECK_RECORD_ERROR = "棋譜エラー";
 
 // Reads the record into the problem: start, target after the last move, MAX_DEPTH its number of
 // moves, no fixed squares, the complete search with `limit`. Throws SetupFailure ("棋譜エラー").
@@ -47,7 +54,8 @@ void write_check_verdict(const Problem& p, const std::vector<Solution>& solution
 // Under a listed solution other than the intended one: where it parts from it (output file).
 void write_departure(const Problem& p, const Solution& solution);
 
-// 0 unless a check's report was written and found solutions other than the intended one.
+// A check: 0 when its report says the intended line is the only solution, CHECK_COOKED_STATUS
+// when it found others, CHECK_NO_VERDICT_STATUS when no report was written. Any other run: 0.
 int check_exit_status(const Problem& p, const RunOutcome& outcome);
 
 }  // namespace quenlor

@@ -87,7 +87,9 @@ void run_frame(Problem& problem, const MergedParts& merged, RunOutcome& outcome)
     }
     outcome.reported = true;
   } catch (const InputError& e) {
-    std::printf("入力値エラー: %s\n", e.what());
+    // A check says nothing after the lines that told why (the limit already reached in its saved
+    // state): a message with an empty reason reads as a fault of its own.
+    if (!problem.extras.check || *e.what() != '\0') std::printf("入力値エラー: %s\n", e.what());
     std::fflush(stdout);
   } catch (const FrameInterrupted&) {
   } catch (const SearchNotStarted&) {
@@ -129,6 +131,12 @@ int run(const std::vector<std::string>& args) {
     }
   } catch (const SetupFailure& f) {
     std::printf("%s %s\n", f.prefix.c_str(), f.reason.c_str());
+    // A record that cannot be checked is also said on standard error, which a batch of checks
+    // keeps when it drops standard output.
+    if (f.prefix == CHECK_RECORD_ERROR) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s %s\n", f.prefix.c_str(), f.reason.c_str());
+    }
     return 1;
   }
   if (termination::received()) {

@@ -189,6 +189,8 @@ def test_record_error(ws, name, text, reason):
     result = ws.run("--check", name)
     assert result.returncode == 1
     assert result.stdout.decode() == "棋譜エラー " + reason.format(dir=ws.dir) + "\n"
+    # Also on standard error, which a batch of checks keeps when it drops standard output.
+    assert result.stderr.decode() == "棋譜エラー " + reason.format(dir=ws.dir) + "\n"
     assert ws.output() == "earlier run\n"
 
 
@@ -245,7 +247,7 @@ def test_interrupted_check_gives_no_verdict_and_resumes_to_the_same_one(ws):
     child.expect_exact("再開用ファイルを保存しました：long_resume.json")
     child.expect(pexpect.EOF)
     child.close()
-    assert child.exitstatus == 0
+    assert child.exitstatus == 4
     assert "作意手順が" not in child.before and "余詰" not in child.before
     assert (ws.dir / "long_resume.json").exists()
     cut = json.loads((ws.dir / "cut.json").read_text())
@@ -280,8 +282,70 @@ def test_a_check_resumes_only_a_state_of_its_own_order(ws, order, resumed):
         assert result.returncode == 3 and "再開用ファイルを使って検討を再開します。" in lines
         assert "余詰があります：作意手順のほかに3通りの解があります。\n" in console
     else:
-        at = lines.index("再開用ファイルの内容が入力ファイルと一致しません。")
-        assert lines[at + 1:at + 2] == ["search_order 不一致"]
+        assert result.returncode == 4, console
+        assert lines[-2:] == ["入力値エラー: 再開用ファイル「cooked_resume.json」はこの棋譜の検討には使えません"
+                              "（search_order 不一致）。最初から検討するには --fresh を付けてください。", ""]
+
+
+COOKED_TARGET = "lnsgkgsnl/1r5b1/p1pppp1pp/1p4p2/9/2P4P1/PP1PPPP1P/1B5R1/LNSGKGSNL b - 5"
+
+
+def saved_check_state(target=COOKED_TARGET, limit=10, solutions=COOKED_SOLUTIONS[:2]):
+    problem = {"start_sfen": INI_SFEN, "target_sfen": target, "max_depth": 4, "limit": limit, "margin": 0,
+               "fixed_pieces": [], "search_mode": "complete", "search_order": "intended_line_first"}
+    return json.dumps({"version": "1.0.1", "problem": problem, "progress": {"completed_first_moves": 1},
+                       "solutions": solutions})
+
+
+# A check that ends without a verdict exits 4, never 0 ("unique") or 3 ("cooked"), and no line
+# ends in an empty reason. A state that cannot be the record's (saved before the record was
+# mended) is not offered: asked to resume, the check says why and how to start afresh; otherwise
+# it starts afresh.
+EDITED = saved_check_state(target=INI_SFEN.replace(" 1", " 5"))
+NO_VERDICT_CASES = [
+    ("edited-resume", EDITED, ["--resume"], 4,
+     ["入力値エラー: 再開用ファイル「cooked_resume.json」はこの棋譜の検討には使えません（target_sfen 不一致）。"
+      "最初から検討するには --fresh を付けてください。"]),
+    ("edited-asked", EDITED, [], 3,
+     ["再開用ファイル「cooked_resume.json」はこの棋譜の検討には使えません（target_sfen 不一致）。最初から検討します。",
+      "余詰があります：作意手順のほかに3通りの解があります。"]),
+    ("unreadable-resume", "{", ["--resume"], 4,
+     ["入力値エラー: 再開用ファイル「cooked_resume.json」はこの棋譜の検討には使えません（再開用ファイル"]),
+    ("limit-reached", saved_check_state(limit=2, solutions=COOKED_SOLUTIONS[:2]), ["--resume", "--limit", "2"], 4,
+     ["すでに解数上限に到達しています。"]),
+]
+
+
+@pytest.mark.parametrize("state,args,status,lines", [c[1:] for c in NO_VERDICT_CASES], ids=[c[0] for c in NO_VERDICT_CASES])
+def test_a_check_without_a_verdict_has_a_status_of_its_own(ws, state, args, status, lines):
+    ws.write("cooked_resume.json", state, encoding="utf-8")
+    ws.config(OUTPUT_FILE="out.txt")
+    ws.write("cooked.csa", COOKED_CSA)
+    result = ws.run("--nowait", "--check", "cooked.csa", *args, stdin=b"y\n")
+    console = result.stdout.decode()
+    assert result.returncode == status, console
+    for line in lines:
+        assert any(l.startswith(line) for l in console.split("\n")), (line, console)
+    assert "検討を再開しますか" not in console
+    assert not any(l.rstrip(" ").endswith(":") or l.endswith(": ") for l in console.split("\n")), console
+
+
+@pytest.mark.parametrize("answer", ["y", "n"])
+def test_an_interrupted_check_exits_with_the_no_verdict_status(ws, answer):
+    ws.config(OUTPUT_FILE="out.txt", THREADS="1")
+    ws.write("c22.usi", open(os.path.join(os.path.dirname(__file__), "..", "..", "bench", "problems", "long",
+                                          "c22_startpos_tokin_sweeps.usi"), encoding="utf-8").read(), encoding="utf-8")
+    child = spawn(ws, "--nowait", "--check", "c22.usi", "--json", "cut.json")
+    child.expect_exact("探索済")
+    child.sendintr()
+    child.expect_exact("再開用ファイルを出力しますか？（Y/N）")
+    child.sendline(answer)
+    child.expect(pexpect.EOF)
+    child.close()
+    assert child.exitstatus == 4, child.before
+    assert "作意手順が" not in child.before and "余詰" not in child.before
+    assert (ws.dir / "c22_resume.json").exists() == (answer == "y")
+    assert json.loads((ws.dir / "cut.json").read_text())["interrupted"] is True
 
 
 # The notice is given whatever ends the main line: its last move, or a special move before the branches.
