@@ -5,7 +5,10 @@
 
 #include "app/io_utils.h"
 #include "app/record_intake.h"
+#include "platform/paths.h"
+#include "shogi/ki2_notation.h"
 #include "shogi/notation.h"
+#include "support/text_utils.h"
 #include "support/errors.h"
 
 namespace quenlor {
@@ -101,6 +104,24 @@ std::string check_verdict_text(const Solution& intended, const std::vector<Solut
 void write_check_verdict(const Problem& p, const std::vector<Solution>& solutions, bool all_found) {
   if (!p.extras.check) return;
   out(check_verdict_text(p.extras.check->record.moves, solutions, all_found), 0, true, true);
+}
+
+void write_cooks_on_console(const Problem& p, const shogi::Position& start, const std::vector<Solution>& solutions) {
+  if (!p.extras.check) return;
+  const Solution& intended = p.extras.check->record.moves;
+  const int64_t others = other_solutions(intended, solutions);
+  if (others == 0) return;
+  std::size_t shown = 0;
+  for (const Solution& s : solutions) {
+    if (s == intended) continue;
+    if (shown++ == CONSOLE_COOKS) break;
+    out(shogi::to_ki2_line(start, s) + "（" + std::to_string(departure_ply(intended, s).value_or(0)) +
+            "手目で作意手順と分かれます）",
+        0, true, false);
+  }
+  if (others > int64_t(CONSOLE_COOKS))
+    out("ほか" + std::to_string(others - int64_t(CONSOLE_COOKS)) + "通り", 0, true, false);
+  out("解の一覧は出力ファイルにあります：" + printable_text(platform::text_of(p.extras.output_path)), 0, true, false);
 }
 
 void write_departure(const Problem& p, const Solution& solution) {

@@ -51,6 +51,10 @@ std::string check_verdict_text(const Solution& intended, const std::vector<Solut
 
 // Writes the verdict line, console and output file; for a check run only.
 void write_check_verdict(const Problem& p, const std::vector<Solution>& solutions, bool all_found);
+// Under the verdict, console only: the first CONSOLE_COOKS cooks, each as its KI2 line and
+// "（{n}手目で作意手順と分かれます）", how many more there are, and the output file that lists them all.
+inline constexpr std::size_t CONSOLE_COOKS = 3;
+void write_cooks_on_console(const Problem& p, const shogi::Position& start, const std::vector<Solution>& solutions);
 // Under a listed solution other than the intended one: where it parts from it (output file).
 void write_departure(const Problem& p, const Solution& solution);
 

@@ -112,14 +112,15 @@ void write_report(const Problem& p, const SearchResult& result, double elapsed, 
   out("", 0, true, false);
   out("検出解数：" + std::to_string(result.solutions.size()), 0, true, true);
   if (p.mode == SearchMode::COMPLETE) out(completeness_verdict(result, p.limit), 0, true, true);
+  // The search played its moves on the start position: rebuild it from the problem's text.
+  shogi::Position start;
+  start.set_sfen(p.start_sfen);
   write_check_verdict(p, result.solutions, int64_t(result.solutions.size()) < p.limit);
+  write_cooks_on_console(p, start, result.solutions);
   out("処理時間：" + elapsed_text(elapsed), 1, true, true);
   stop_if_interrupted();
   if (parts > 0) out("統計と処理時間は" + std::to_string(parts) + "個の部分の合計です", 2, false, true);
   write_statistics(result.stats, p.max_depth, p.tt_memory_mb, p.margin);
-  // The search played its moves on the start position: rebuild it from the problem's text.
-  shogi::Position start;
-  start.set_sfen(p.start_sfen);
   for (std::size_t n = 0; n < result.solutions.size(); ++n) {
     stop_if_interrupted();
     out("=== 解 #" + std::to_string(n + 1) + " ===", 0, false, true);

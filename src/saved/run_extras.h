@@ -35,6 +35,7 @@ struct RunExtras {
   std::filesystem::path kif_out_dir;  // --kif-out DIR; empty when not asked
   std::filesystem::path ki2_out_dir;  // --ki2-out DIR; empty when not asked
   std::filesystem::path json_path;    // --json FILE; empty when not asked
+  std::filesystem::path output_path;  // the output file, named to the composer where the cooks are
 };
 
 }  // namespace quenlor

@@ -78,6 +78,36 @@ def test_cooked_record_lists_each_cook_with_its_departure(ws):
                            "▲７六歩　△３四歩　▲２六歩　△８四歩"]
 
 
+# The console shows the first three cooks as their KI2 lines with where each parts from the
+# intended line, how many more there are, and the output file that lists them all.
+@pytest.mark.parametrize("moves,shown", [
+    ("7g7f 3c3d 2g2f 8c8d", ["▲７六歩　△８四歩　▲２六歩　△３四歩（2手目で作意手順と分かれます）",
+                             "▲２六歩　△３四歩　▲７六歩　△８四歩（1手目で作意手順と分かれます）",
+                             "▲２六歩　△８四歩　▲７六歩　△３四歩（1手目で作意手順と分かれます）"]),
+    ("7g7f 3c3d 2g2f 8c8d 6g6f", ["▲７六歩　△３四歩　▲６六歩　△８四歩　▲２六歩（3手目で作意手順と分かれます）",
+                                  "▲７六歩　△８四歩　▲２六歩　△３四歩　▲６六歩（2手目で作意手順と分かれます）",
+                                  "▲７六歩　△８四歩　▲６六歩　△３四歩　▲２六歩（2手目で作意手順と分かれます）", "ほか6通り"]),
+], ids=["three cooks", "nine cooks"])
+def test_the_console_shows_the_cooks_and_where_they_all_are(ws, moves, shown):
+    result = check(ws, "cooked.usi", f"position startpos moves {moves}\n", "--json", "r.json")
+    console = result.stdout.decode()
+    assert result.returncode == 3, console
+    lines = console.split("\n")
+    at = next(i for i, line in enumerate(lines) if line.startswith("余詰があります："))
+    assert lines[at + 1:at + 2 + len(shown)] == shown + [f"解の一覧は出力ファイルにあります：{ws.dir}/out.txt"]
+    # The lines shown are the first cooks the output file lists.
+    document = json.loads((ws.dir / "r.json").read_text())
+    assert [line.split("（")[0] for line in shown if line.startswith("▲")] == document["solutions_ki2"][1:4]
+    # The console's lines are not copied into the output file, which has each cook in full.
+    assert "解の一覧は出力ファイルにあります" not in ws.output()
+
+
+def test_a_unique_check_shows_no_cook_lines(ws):
+    result = check(ws, "p05.kif", UNIQUE_KIF)
+    assert result.returncode == 0
+    assert "解の一覧は出力ファイルにあります" not in result.stdout.decode()
+
+
 def test_limit_stop_says_at_least(ws):
     # With --limit 2 the first cook answers "is it unique?": the intended line is found first.
     result = check(ws, "cooked.usi", "position startpos moves 7g7f 3c3d 2g2f 8c8d\n", "--limit", "2")
@@ -371,3 +401,30 @@ def test_variations_are_left_out_and_said_once(ws):
     assert console.count("棋譜の変化手順は読まず、本譜だけを検討します。\n") == 1
     assert "作意手順：4手\n" in console
     assert "余詰があります：作意手順のほかに1通りの解があります。\n" in console
+
+
+# What only the check's own options name is taken from the working directory; -i, -o and the
+# settings keep the program's directory.
+def test_paths_of_the_check_options_are_taken_from_the_working_directory(ws):
+    ws.config(OUTPUT_FILE="out.txt")
+    work = ws.dir.parent / "mywork"
+    (work / "sub").mkdir(parents=True)
+    (work / "sub" / "line.usi").write_text("position startpos moves 7g7f 3c3d 2g2f 8c8d\n")
+    result = ws.run("--nowait", "--check", "sub/line.usi", "--json", "r.json", "--kif-out", "kif", "--ki2-out", "ki2",
+                    cwd=work)
+    assert result.returncode == 3, result.stdout.decode()
+    document = json.loads((work / "r.json").read_text())
+    assert document["problem"]["file"] == str(work / "sub" / "line.usi")
+    assert (work / "kif" / "line_tree.kif").exists() and (work / "ki2" / "line_1.ki2").exists()
+    assert ws.output() is not None  # the output file beside the program
+    assert f"解の一覧は出力ファイルにあります：{ws.dir}/out.txt" in result.stdout.decode()
+    # A --check-line's files are named in the working directory too; -o keeps the program's.
+    line = ws.run("--nowait", "--check-line", "76歩 34歩 26歩 84歩", "--json", "line.json", "-o", "line_out.txt",
+                  cwd=work)
+    assert line.returncode == 3
+    assert json.loads((work / "line.json").read_text())["problem"]["file"].startswith(str(work / "check_line_"))
+    assert (ws.dir / "line_out.txt").exists() and not (work / "line_out.txt").exists()
+    # A record missing from the working directory is named there.
+    missing = ws.run("--nowait", "--check", "none.kif", cwd=work)
+    assert missing.returncode == 1
+    assert missing.stdout.decode() == f"棋譜エラー 棋譜ファイルを開けません: {work}/none.kif（ファイルが存在しません）\n"
