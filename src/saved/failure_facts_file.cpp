@@ -52,31 +52,36 @@ uint64_t problem_fingerprint(const Problem& p) {
 }
 
 void write_failure_facts(const std::filesystem::path& path, uint64_t fingerprint, const ExactFailureTable& table) {
-  // One pass over the table: the count and the check value follow the facts.
   replace_file_durably_by(path, "探索の記録ファイル", [&](const std::function<bool(std::string_view)>& put) {
-    WordCheck check;
-    check.add(fingerprint);
-    std::string piece(MAGIC);
-    piece.reserve(CHUNK_BYTES + 64);
-    put_number(piece, fingerprint);
-    uint64_t count = 0;
-    bool ok = true;
-    table.for_each_fact([&](uint64_t key, uint64_t depths) {
-      put_number(piece, key);
-      put_number(piece, depths);
-      check.add(key);
-      check.add(depths);
-      ++count;
-      if (piece.size() >= CHUNK_BYTES) {
-        ok = ok && put(piece);
-        piece.clear();
-      }
-    });
-    put_number(piece, count);
-    check.add(count);
-    put_number(piece, check.h);
-    return ok && put(piece);
+    return put_failure_facts(put, fingerprint, table);
   });
+}
+
+bool put_failure_facts(const std::function<bool(std::string_view)>& put, uint64_t fingerprint,
+                       const ExactFailureTable& table) {
+  // One pass over the table: the count and the check value follow the facts.
+  WordCheck check;
+  check.add(fingerprint);
+  std::string piece(MAGIC);
+  piece.reserve(CHUNK_BYTES + 64);
+  put_number(piece, fingerprint);
+  uint64_t count = 0;
+  bool ok = true;
+  table.for_each_fact([&](uint64_t key, uint64_t depths) {
+    put_number(piece, key);
+    put_number(piece, depths);
+    check.add(key);
+    check.add(depths);
+    ++count;
+    if (piece.size() >= CHUNK_BYTES) {
+      ok = ok && put(piece);
+      piece.clear();
+    }
+  });
+  put_number(piece, count);
+  check.add(count);
+  put_number(piece, check.h);
+  return ok && put(piece);
 }
 
 std::shared_ptr<const std::vector<uint64_t>> read_failure_facts(const std::filesystem::path& path,
@@ -87,8 +92,12 @@ std::shared_ptr<const std::vector<uint64_t>> read_failure_facts(const std::files
   } catch (const FileError&) {
     return nullptr;
   }
+  return parse_failure_facts(bytes, fingerprint);
+}
+
+std::shared_ptr<const std::vector<uint64_t>> parse_failure_facts(std::string_view bytes, uint64_t fingerprint) {
   const std::size_t head = MAGIC.size() + 8, tail = 16;
-  if (bytes.size() < head + tail || std::string_view(bytes).substr(0, MAGIC.size()) != MAGIC) return nullptr;
+  if (bytes.size() < head + tail || bytes.substr(0, MAGIC.size()) != MAGIC) return nullptr;
   if (number_at(bytes, MAGIC.size()) != fingerprint || (bytes.size() - head - tail) % 16 != 0) return nullptr;
   const uint64_t count = (bytes.size() - head - tail) / 16;
   if (number_at(bytes, bytes.size() - tail) != count) return nullptr;

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "saved/problem.h"
@@ -30,5 +32,12 @@ void write_failure_facts(const std::filesystem::path& path, uint64_t fingerprint
 // or damaged.
 std::shared_ptr<const std::vector<uint64_t>> read_failure_facts(const std::filesystem::path& path,
                                                                 uint64_t fingerprint);
+
+// The two directions on the bytes themselves. The writer hands them to `put` a piece at a time,
+// so that a checkpoint of millions of facts is never one string in memory, and returns false
+// when `put` refused one.
+bool put_failure_facts(const std::function<bool(std::string_view)>& put, uint64_t fingerprint,
+                       const ExactFailureTable& table);
+std::shared_ptr<const std::vector<uint64_t>> parse_failure_facts(std::string_view bytes, uint64_t fingerprint);
 
 }  // namespace quenlor
