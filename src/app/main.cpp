@@ -1,5 +1,6 @@
 // Quenlor: proves shogi proof-game problems. The entry and the frame of one run.
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -104,14 +105,17 @@ void close_output_file() {
   config::out_fp = nullptr;
 }
 
+bool waited_at_the_end = false;
+
 void end_wait() {
   std::printf("Enterキーで終了します。\n");
   std::fflush(stdout);
   std::string line;
   console::read_line(line);
+  waited_at_the_end = true;
 }
 
-int run(const std::vector<std::string>& args) {
+int run_once(const std::vector<std::string>& args) {
   config::BASE_DIR = config::executable_dir();
   int exit_code = 0;
   const auto cl = parse_command_line(args, exit_code);
@@ -164,6 +168,16 @@ int run(const std::vector<std::string>& args) {
   if (termination::received()) return termination::exit_status();
   if (!cl->nowait) end_wait();
   return check_exit_status(problem, outcome);
+}
+
+// A window Windows opened for the program alone closes as it ends: whatever the run came to (an
+// option, setup or record error included), it waits for Enter so that the window can be read,
+// unless --nowait was given or a signal ended the run.
+int run(const std::vector<std::string>& args) {
+  const int status = run_once(args);
+  const bool nowait = std::find(args.begin(), args.end(), "--nowait") != args.end();
+  if (!waited_at_the_end && !nowait && !termination::received() && platform::console_window_is_own()) end_wait();
+  return status;
 }
 
 }  // namespace

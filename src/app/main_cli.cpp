@@ -9,6 +9,7 @@
 #include "app/command_line_parser.h"
 #include "search/search_limits.h"
 #include "support/errors.h"
+#include "support/version.h"
 #include "support/text_utils.h"
 
 namespace quenlor {
@@ -41,7 +42,11 @@ constexpr const char* HELP =
     "  --json FILE           結果を JSON で FILE に書く\n"
     "  --resume              再開用ファイルがあれば尋ねずに再開する\n"
     "  --fresh               再開用ファイルがあっても尋ねずに最初から探索する\n"
-    "  --checkpoint SECONDS  探索の状態を SECONDS 秒ごとに再開用ファイルに書く（0 で書かない）\n";
+    "  --checkpoint SECONDS  探索の状態を SECONDS 秒ごとに再開用ファイルに書く（0 で書かない）\n"
+    "  --version             バージョンを表示して終了する\n"
+    "\n"
+    "quenlor RECORD          棋譜ファイルだけを与えると --check RECORD と同じ（ファイルのドラッグ＆ドロップ）\n"
+    "--check、--json、--kif-out、--ki2-out の相対パスは作業フォルダから、-i、-o と config.txt はプログラムのフォルダから探す\n";
 
 // A new option can make an abbreviation that worked ambiguous ("--c" already is).
 constexpr command_line::OptionShape OPTIONS[] = {
@@ -63,6 +68,7 @@ constexpr command_line::OptionShape OPTIONS[] = {
     {"resume", '\0', command_line::Values::none},
     {"fresh", '\0', command_line::Values::none},
     {"checkpoint", '\0', command_line::Values::one},
+    {"version", '\0', command_line::Values::none},
 };
 
 std::string error_text(const command_line::Error& e) {
@@ -158,11 +164,23 @@ std::optional<CommandLine> parse_command_line(std::span<const std::string> args,
   if (parsed.error) return refused(error_text(*parsed.error), exit_code);
   // Options are taken in order, so a repeated option's last value wins.
   CommandLine cl;
+  // A record dropped on the program (Explorer passes its path as the only argument), or named
+  // alone after it: its check. What looks like an option ("-", "--=x") stays an error.
+  if (args.size() == 1 && parsed.occurrences.size() == 1 && parsed.occurrences.front().option.empty() &&
+      !args.front().empty() && args.front()[0] != '-') {
+    cl.check = args.front();
+    return cl;
+  }
   for (const command_line::Occurrence& o : parsed.occurrences) {
     if (o.option.empty())
       return refused("オプションではない引数は指定できません: " + printable_text(o.argument), exit_code);
     if (o.option == "help") {
       std::printf("%s\n%s", USAGE, HELP);
+      exit_code = 0;
+      return std::nullopt;
+    }
+    if (o.option == "version") {
+      std::printf("Quenlor %s\n", PROGRAM_VERSION);
       exit_code = 0;
       return std::nullopt;
     }

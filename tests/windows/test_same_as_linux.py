@@ -184,7 +184,7 @@ def test_parts_then_merge(pair):
 @CODE_PAGES
 @pytest.mark.parametrize("args", [
     ["--help"], ["-h", "--bogus"], ["--threads", "x"], ["--threads", "2000"], ["--resume", "--fresh"], ["--part"],
-    ["--c"], ["位置引数"], ["--不明な-オプション"], ["--check-line", "76歩 34歩", "--limit", "１"],
+    ["--c"], ["位置引数", "二つ目"], ["位置引数", "--nowait"], ["--不明な-オプション"], ["--check-line", "76歩 34歩", "--limit", "１"],
 ], ids=lambda a: " ".join(a))
 def test_help_and_option_errors(make_pair, lang, args):
     pair = make_pair()
