@@ -23,6 +23,7 @@ def columns(text):
     return sum(2 if unicodedata.east_asian_width(c) in "FWA" else 1 for c in text)
 
 
+@pytest.mark.slow
 def test_progress_on_a_terminal_leaves_nothing_of_a_longer_line(ws):
     ws.config(OUTPUT_FILE="out.txt", THREADS="2")
     ws.write("c22.usi", bench_record("c22_startpos_tokin_sweeps.usi"), encoding="utf-8")
