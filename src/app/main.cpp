@@ -84,7 +84,7 @@ void run_frame(Problem& problem, const MergedParts& merged, RunOutcome& outcome)
       // A finished part's file is rewritten whole by the report; a whole search's checkpoint is spent.
       if (!problem.part) checkpoints.remove_new();
       if (problem.part) checkpoints.remove_new_failures();
-      report_search(problem, run);
+      outcome.shortest = report_search(problem, run);
     }
     outcome.reported = true;
   } catch (const InputError& e) {

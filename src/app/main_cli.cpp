@@ -43,6 +43,7 @@ constexpr const char* HELP =
     "  --resume              再開用ファイルがあれば尋ねずに再開する\n"
     "  --fresh               再開用ファイルがあっても尋ねずに最初から探索する\n"
     "  --checkpoint SECONDS  探索の状態を SECONDS 秒ごとに再開用ファイルに書く（0 で書かない）\n"
+    "  --shortest            --check か --complete のあと、指定局面に着く最短の手数も調べる\n"
     "  --version             バージョンを表示して終了する\n"
     "\n"
     "quenlor RECORD          棋譜ファイルだけを与えると --check RECORD と同じ（ファイルのドラッグ＆ドロップ）\n"
@@ -69,6 +70,7 @@ constexpr command_line::OptionShape OPTIONS[] = {
     {"fresh", '\0', command_line::Values::none},
     {"checkpoint", '\0', command_line::Values::one},
     {"version", '\0', command_line::Values::none},
+    {"shortest", '\0', command_line::Values::none},
 };
 
 std::string error_text(const command_line::Error& e) {
@@ -141,6 +143,10 @@ bool take_check_option(const std::string& key, const std::string& value, Command
 // empty when the command line is sound.
 std::string check_option_conflict(const CommandLine& cl) {
   if (cl.limit && !cl.check && !cl.check_line) return "--limit は --check と一緒に指定します。";
+  if (cl.shortest && !cl.check && !cl.check_line && !cl.complete)
+    return "--shortest は --check、--check-line か --complete と一緒に指定します。";
+  if (cl.shortest && cl.part) return "--shortest と --part は同時に指定できません。";
+  if (cl.shortest && cl.merge) return "--shortest と --merge は同時に指定できません。";
   if (cl.check_line) {
     if (cl.check) return "--check と --check-line は同時に指定できません。";
     if (cl.check_line->empty()) return "--check-line に手順を指定してください。";
@@ -190,6 +196,7 @@ std::optional<CommandLine> parse_command_line(std::span<const std::string> args,
     if (key == "output") cl.output = value;
     if (key == "nowait") cl.nowait = true;
     if (key == "complete") cl.complete = true;
+    if (key == "shortest") cl.shortest = true;
     if (key == "part") cl.part = value;
     if (std::string problem; take_check_option(key, value, cl, problem)) {
       if (problem.empty()) continue;

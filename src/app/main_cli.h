@@ -31,6 +31,7 @@ struct CommandLine {
   // one to ask); neither: the offer asks.
   std::optional<bool> resume;
   std::optional<int64_t> checkpoint_seconds;  // --checkpoint SECONDS
+  bool shortest = false;  // --shortest: with a check or a complete search, the least length too
 };
 
 // Parses the arguments (UTF-8, without the program's name). On help, the version or an error

@@ -155,6 +155,7 @@ void read_settings_and_problem(const CommandLine& cl, Problem& p, std::vector<in
   if (cl.ki2_out && !cl.ki2_out->empty()) p.extras.ki2_out_dir = from_working_directory(*cl.ki2_out);
   if (cl.json && !cl.json->empty()) p.extras.json_path = from_working_directory(*cl.json);
   p.extras.output_path = joined(output);
+  p.extras.shortest = cl.shortest;
   if (cl.check_line) {
     set_up_check_line(*cl.check_line, from_working_directory("."), cl.limit.value_or(CHECK_DEFAULT_LIMIT), p);
     open_output_file(p.extras.output_path);

@@ -150,7 +150,7 @@ def test_help_lists_every_option_and_the_version_is_printed(ws):
     for option in ["-i INPUT, --input INPUT", "-o OUTPUT, --output OUTPUT", "--wait", "--nowait", "--complete",
                    "--threads N", "--part K/N", "--merge [FILE ...]", "--check RECORD", "--check-line TEXT",
                    "--limit N", "--kif-out DIR", "--ki2-out DIR", "--json FILE", "--resume", "--fresh",
-                   "--checkpoint SECONDS", "--version", "quenlor RECORD"]:
+                   "--checkpoint SECONDS", "--shortest", "--version", "quenlor RECORD"]:
         assert re.search(r"(?m)^(  )?" + re.escape(option) + r"( |$)", text), option
     version = ws.run("--version")
     assert version.returncode == 0 and version.stderr == b""
