@@ -97,3 +97,20 @@ def test_readme_parallel_recipe_lists_cooked_and_failed_records(ws):
     assert printed == [f"failed (1): {records}/broken.usi", f"cooked: {records}/cooked.usi"]
     assert errors == [f"棋譜エラー {records}/broken.usi: 2手目 7g7f は指せません（７七に駒がありません）"]
     assert (records / "unique.log").exists() and (records / "cooked.log").exists()
+
+
+def test_readme_opens_with_the_composers_quick_start_and_gives_the_checkpoint_default():
+    sections = re.findall(r"(?m)^## (.+)$", README)
+    assert sections[0] == "Quick start for composers"
+    checkpoint = (ROOT / "src" / "walk" / "checkpoint.h").read_text()
+    seconds = re.search(r"DEFAULT_CHECKPOINT_SECONDS = (\d+);", checkpoint).group(1)
+    row = next(line for line in README.splitlines() if line.startswith("| `CHECKPOINT_SECONDS` |"))
+    assert f"| {seconds} in the complete search" in row
+
+
+def test_the_zips_japanese_guide_covers_the_check():
+    guide = (ROOT / "packaging" / "windows" / "はじめにお読みください.txt").read_text(encoding="utf-8")
+    guide.encode("shift_jis")  # the zip holds it in Shift_JIS
+    for text in ["--check 作意.kif", "--check-line", "--limit 2", "ドラッグ＆ドロップ", "_tree.kif", "出力ファイル",
+                 "作意手順が唯一の解です。", "余詰があります", "README.md", "--version", "  4    --check で結論が出ず"]:
+        assert text in guide, text
