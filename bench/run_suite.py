@@ -84,6 +84,8 @@ def main():
     settings = dict(item.split("=", 1) for item in args.set)
     if args.complete:
         settings["COMPLETE_SEARCH"] = "1"
+        # Its figures are one thread's unless --set THREADS=N (or --threads) says otherwise.
+        settings.setdefault("THREADS", "1")
     folder = os.path.join(HERE, "problems")
     names = sorted(n for n in os.listdir(folder) if n.endswith(".txt") and args.only in n)
     if args.threads:

@@ -7,7 +7,7 @@ packages=(
   g++ libtsan2 cmake ninja-build
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libbackward-cpp-dev libdw-dev nlohmann-json3-dev
-  python3 python3-pytest python3-pexpect
+  python3 python3-pytest python3-pexpect faketime
   clang libclang-rt-dev
   parallel
   nodejs

@@ -64,7 +64,7 @@ TEST_P(BenchProblemTest, ThreadsFindTheOneThreadSolutionsInOrder) {
     const SearchResult one = run(p, limit, 1);
     ASSERT_FALSE(one.interrupted);
     ASSERT_FALSE(one.solutions.empty());
-    for (const int64_t threads : {2, 4}) {
+    for (const int64_t threads : {2, 4, 8, 16}) {
       const SearchResult many = run(p, limit, threads);
       EXPECT_EQ(usi_lines(many.solutions), usi_lines(one.solutions))
           << "limit " << limit << ", " << threads << " threads";

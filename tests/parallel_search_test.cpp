@@ -132,7 +132,7 @@ TEST_F(ParallelSearchTest, SmallProblemsGiveTheOneThreadOrderOnEveryThreadCount)
       ASSERT_GE(all.size(), 2u) << p.start;
       for (const int64_t limit : {1, 3, 10}) {
         const Lines expected(all.begin(), all.begin() + std::min<std::ptrdiff_t>(limit, std::ptrdiff_t(all.size())));
-        for (const int64_t threads : {1, 2, 4}) {
+        for (const int64_t threads : {1, 2, 4, 8, 16}) {
           const SearchResult r = complete(start, target, int64_t(p.line.size()), limit, threads, p.fixed, 0, {}, order);
           EXPECT_EQ(usi_lines(r.solutions), expected)
               << p.start << " " << p.line.size() << " plies, limit " << limit << ", " << threads
@@ -156,7 +156,7 @@ TEST_F(ParallelSearchTest, ResumedSearchEndsWithTheUninterruptedList) {
   // Saved: the solutions found before an interrupt inside the first move of solution 4.
   const auto at = int64_t(std::find(first.begin(), first.end(), whole.solutions[3][0]) - first.begin());
   const std::vector<Solution> saved(whole.solutions.begin(), whole.solutions.begin() + 4);
-  for (const int64_t threads : {1, 2, 4}) {
+  for (const int64_t threads : {1, 2, 4, 8, 16}) {
     const SearchResult resumed = complete(start, target, 6, 10, threads, {}, at, saved);
     EXPECT_EQ(usi_lines(resumed.solutions), usi_lines(whole.solutions)) << threads << " threads";
   }

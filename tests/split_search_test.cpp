@@ -211,6 +211,30 @@ TEST_F(SplitSearchTest, MergeRefusesSolutionsThatAreNotThePartsOwn) {
   }
 }
 
+// Counters and times as large as a part file may hold: their sum stays at the largest value
+// instead of wrapping to a negative one.
+TEST_F(SplitSearchTest, MergedCountersAndTimesSaturate) {
+  Problem p = small(SMALL_PROBLEMS[0], 10);
+  parts_merged(p, 2);
+  for (const char* name : {"p_part1of2.json", "p_part2of2.json"}) {
+    PartFile f = read_part_file(dir_ / name);
+    f.stats.total_nodes = INT64_MAX;
+    f.stats.tt_max_size = INT64_MAX;
+    f.stats.threads = INT64_MAX - 1;
+    if (f.stats.pruned_by_depth.empty()) f.stats.pruned_by_depth.push_back(0);
+    f.stats.pruned_by_depth[0] = INT64_MAX;
+    f.elapsed_seconds = 1e12;
+    std::ofstream(dir_ / name, std::ios::binary) << part_file_text(f);
+  }
+  p.merge = true;
+  const MergedParts merged = merge_part_files(p);
+  EXPECT_EQ(merged.result.stats.total_nodes, INT64_MAX);
+  EXPECT_EQ(merged.result.stats.tt_max_size, INT64_MAX);
+  EXPECT_EQ(merged.result.stats.threads, INT64_MAX);
+  EXPECT_EQ(merged.result.stats.pruned_at(0), INT64_MAX);
+  EXPECT_DOUBLE_EQ(merged.elapsed_seconds, 2e12);
+}
+
 // Damaged text is refused with what is wrong, never taken in part.
 TEST(PartFileTest, DamagedTextIsRefusedWithWhatIsWrong) {
   PartFile f;
@@ -253,6 +277,8 @@ TEST(PartFileTest, DamagedTextIsRefusedWithWhatIsWrong) {
       {replaced("\"tt_hits\": 0", "\"tt_hits\": null"), "statistics.tt_hits が 0 以上の整数ではありません: null"},
       {replaced("\"elapsed_seconds\": 0.0", "\"elapsed_seconds\": -1"),
        "statistics.elapsed_seconds が 0 以上の数ではありません: -1"},
+      {replaced("\"elapsed_seconds\": 0.0", "\"elapsed_seconds\": 1e300"),
+       "statistics.elapsed_seconds が大きすぎます（1e12 秒まで）: 1e+300"},
       {replaced("\"pruned_by_depth\": [", "\"pruned_by_depth\": [\"x\", "),
        "statistics.pruned_by_depth が 0 以上の整数ではありません: \"x\""},
   };

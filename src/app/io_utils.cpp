@@ -27,8 +27,10 @@ namespace {
 
 std::string read_whole_file(const std::filesystem::path& path) {
   try {
-    return read_file_bytes(path);
+    return read_file_bytes(path, MAX_TEXT_INPUT_BYTES);
   } catch (const FileError& e) {
+    if (e.err == EFBIG)
+      throw InputError("ファイルが大きすぎます（64 MB まで）: " + printable_text(platform::text_of(path)));
     throw InputError(std::string(e.opening ? "ファイルを開けません: " : "ファイルを読めません: ") +
                      printable_text(platform::text_of(path)) + "（" + system_reason(e.err) + "）");
   }

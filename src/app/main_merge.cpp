@@ -26,9 +26,9 @@ constexpr const char* MERGE_ERROR = "統合エラー";
 // merged statistics describe all the machines' work together.
 void add_part_counts(SearchStats& sum, const SearchStats& s) {
   sum.add_work(s);
-  sum.threads += s.threads;
-  sum.tt_max_size += s.tt_max_size;
-  sum.cost_tt_max_size += s.cost_tt_max_size;
+  add_saturating(sum.threads, s.threads);
+  add_saturating(sum.tt_max_size, s.tt_max_size);
+  add_saturating(sum.cost_tt_max_size, s.cost_tt_max_size);
 }
 
 std::string joined(const std::vector<std::string>& items, const char* separator) {

@@ -1,5 +1,6 @@
 #include "app/main_report.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +63,10 @@ std::string completeness_verdict(const SearchResult& result, int64_t limit) {
 }  // namespace
 
 std::string elapsed_text(double seconds) {
+  // A time is never negative, and one summed from part files stays within what the whole
+  // numbers below can hold.
+  constexpr double LONGEST = 1e15;
+  seconds = seconds > 0 ? std::min(seconds, LONGEST) : 0.0;
   const auto hours = int64_t(std::floor(seconds / 3600));
   const auto minutes = int64_t(std::floor(std::fmod(seconds, 3600) / 60));
   const auto secs = int64_t(std::floor(std::fmod(seconds, 60)));

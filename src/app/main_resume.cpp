@@ -20,10 +20,9 @@ namespace quenlor {
 
 namespace {
 
-// One yes/no question on the console: only "y" (trimmed, any case) is yes; end of input is no.
-bool ask(const std::string& prompt) {
-  std::printf("%s\n", prompt.c_str());
-  std::fflush(stdout);
+// The answer to a yes/no question on the console: only "y" (trimmed, any case) is yes; end of
+// input is no.
+bool read_answer() {
   std::string answer;
   const console::ReadResult r = console::read_line(answer);
   if (r == console::ReadResult::INTERRUPTED) throw FrameInterrupted{};
@@ -31,6 +30,17 @@ bool ask(const std::string& prompt) {
   std::string lowered = trim(answer);
   std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
   return lowered == "y";
+}
+
+// Whether the question reached standard output: it fails once that is closed (the pipe to
+// `tee` ended), and then nobody sees what the program waits for.
+bool show_question(const std::string& prompt) {
+  return std::printf("%s\n", prompt.c_str()) >= 0 && std::fflush(stdout) == 0;
+}
+
+bool ask(const std::string& prompt) {
+  show_question(prompt);
+  return read_answer();
 }
 
 // Why the saved state beside a check's record cannot be resumed: the members that differ, or why
@@ -100,7 +110,11 @@ bool save_offer(const Problem& p, const SearchResult& result, double elapsed) {
   if (p.mode == SearchMode::COMPLETE && !termination::stdin_is_terminal()) termination::take_as(platform::SIGNAL_INTERRUPT);
   if (!termination::received()) {
     try {
-      if (!ask("再開用ファイルを出力しますか？（Y/N）")) return false;
+      // Nobody can see the question: the state is kept as without a terminal.
+      if (!show_question("再開用ファイルを出力しますか？（Y/N）"))
+        termination::take_as(platform::SIGNAL_INTERRUPT);
+      else if (!read_answer())
+        return false;
     } catch (const FrameInterrupted&) {
       // A termination signal at the question saves as if it had come during the search.
       if (!termination::received()) throw;

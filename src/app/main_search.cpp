@@ -12,7 +12,9 @@
 namespace quenlor {
 
 SearchRun run_search(Problem& p, const ResumePoint& resume, Checkpoints& checkpoints) {
-  const auto start_time = std::chrono::system_clock::now();
+  // A monotonic clock: a wall clock set back during the run (NTP, a virtual machine resumed)
+  // would make the time searched negative.
+  const auto start_time = std::chrono::steady_clock::now();
   out("探索中…", 1, true, false);
   SearchRequest request;
   request.max_depth = p.max_depth;
@@ -38,7 +40,7 @@ SearchRun run_search(Problem& p, const ResumePoint& resume, Checkpoints& checkpo
     request.keep_failures = [&checkpoints](const ExactFailureTable& table) { checkpoints.write_failures(table); };
   SearchRun run;
   run.result = find_all_paths_to_target(p.start, p.target, request);
-  run.elapsed = std::chrono::duration<double>(std::chrono::system_clock::now() - start_time).count();
+  run.elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_time).count();
   return run;
 }
 

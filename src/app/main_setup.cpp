@@ -45,9 +45,9 @@ bool complete_search_setting(const Values& values) {
   return v == 1;
 }
 
-// Absent: one thread; 0: one per logical processor.
-int64_t threads_setting(const Values& values) {
-  const int64_t v = integer_setting(values, "THREADS", 1);
+// 0: one per logical processor; absent: `absent`.
+int64_t threads_setting(const Values& values, int64_t absent) {
+  const int64_t v = integer_setting(values, "THREADS", absent);
   if (v < 0 || v > MAX_THREADS)
     throw InputError("THREADS の値は 0 から " + std::to_string(MAX_THREADS) + " までです: '" + std::to_string(v) + "'");
   return v;
@@ -128,7 +128,11 @@ void read_settings_and_problem(const CommandLine& cl, Problem& p, std::vector<in
   p.st_pos_output_mode = integer_setting(settings, "ST_POS_OUTPUT_MODE", 1);
   p.tt_memory_mb = integer_setting(settings, "TT_MEMORY_MB", 256);
   p.mode = complete_search_setting(settings) || cl.complete ? SearchMode::COMPLETE : SearchMode::DEFAULT;
-  const int64_t threads = threads_setting(settings);
+  // Without THREADS or --threads the complete search and the check take the whole machine, as a
+  // composer who starts the program expects; the default search keeps its one thread, and a part
+  // of a split search one too, since its scheduler runs parts side by side, one per core.
+  const bool whole_machine = (p.mode == SearchMode::COMPLETE || cl.check || cl.check_line) && !cl.part && !cl.merge;
+  const int64_t threads = threads_setting(settings, whole_machine ? 0 : 1);
   p.threads = resolve_thread_count(cl.threads.value_or(threads));
   split_search_options(cl, p);
   // A check is a complete search too, though it becomes one only once its record is read.

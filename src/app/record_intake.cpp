@@ -1,6 +1,7 @@
 #include "app/record_intake.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/paths.h"
 #include "support/errors.h"
@@ -61,8 +62,9 @@ shogi::GameRecord read_record_file(const std::filesystem::path& path) {
   const std::string name = printable_text(platform::text_of(path));
   std::string bytes;
   try {
-    bytes = read_file_bytes(path);
+    bytes = read_file_bytes(path, MAX_TEXT_INPUT_BYTES);
   } catch (const FileError& e) {
+    if (e.err == EFBIG) throw InputError("棋譜ファイルが大きすぎます（64 MB まで）: " + name);
     throw InputError(std::string(e.opening ? "棋譜ファイルを開けません: " : "棋譜ファイルを読めません: ") + name +
                      "（" + system_reason(e.err) + "）");
   }

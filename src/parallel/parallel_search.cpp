@@ -1,6 +1,7 @@
 #include "parallel/parallel_search.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,11 +10,13 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <string>
 #include <variant>
 
 #include "parallel/search_clock.h"
 #include "parallel/search_parts.h"
 #include "parallel/unit_ledger.h"
+#include "parallel/walker_counters.h"
 #include "parallel/work_units.h"
 #include "walk/complete_cuts.h"
 #include "walk/depth_profile.h"
@@ -37,20 +40,68 @@ constexpr int64_t MIN_SPLIT_PLIES = 3;
 // checkpoint is then skipped and the next one tried.
 constexpr auto REPORT_PATIENCE = std::chrono::seconds(10);
 
+// The complete search's cuts as one walker uses them, counting besides the work it did twice:
+// a failure it stores that the shared table held already is a subtree another walker proved
+// while this one walked it, and the nodes below it (counted from when its move was made) are
+// that walker's work done again.
+class CountingCuts {
+ public:
+  static constexpr bool LOOK_UP_BEFORE_PUSH = CompleteCuts::LOOK_UP_BEFORE_PUSH;
+
+  CountingCuts(CompleteCuts& cuts, const SearchStats& stats, int64_t max_depth, WalkerCounters& counters)
+      : cuts_(cuts), stats_(stats), max_depth_(max_depth), counters_(counters) {}
+
+  bool failed(uint64_t k, int64_t remain) { return cuts_.failed(k, remain); }
+  void record_failure(uint64_t k, int64_t remain) {
+    const int64_t before = cuts_.table_counters().tt_proved_again;
+    cuts_.record_failure(k, remain);
+    if (cuts_.table_counters().tt_proved_again == before) return;
+    ++counters_.proved_again;
+    const int64_t depth = max_depth_ - remain;
+    if (depth >= 0 && depth < STAMPED_DEPTHS) counters_.proved_again_nodes += stats_.total_nodes - made_at_[depth];
+  }
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
+    if (d + 1 < STAMPED_DEPTHS) made_at_[std::size_t(d + 1)] = stats_.total_nodes;
+    cuts_.made(child, m, undo, d);
+  }
+  bool prunes(const shogi::Position& child, int64_t d, uint64_t k) { return cuts_.prunes(child, d, k); }
+  void prefetch(uint64_t k) const { cuts_.prefetch(k); }
+  bool prunes_unmade(shogi::Position& pos, shogi::Move m, int64_t d, uint64_t k) {
+    return cuts_.prunes_unmade(pos, m, d, k);
+  }
+
+ private:
+  static constexpr int64_t STAMPED_DEPTHS = 256;
+  CompleteCuts& cuts_;
+  const SearchStats& stats_;
+  const int64_t max_depth_;
+  WalkerCounters& counters_;
+  std::array<int64_t, STAMPED_DEPTHS> made_at_{};  // the node count when the move to each depth was made
+};
+
 // One search thread's own state: a copy of the start position, its stack, its counters and its
 // cuts over the shared failure table. Written at every node, so on cache lines of its own.
 struct alignas(64) Walker {
   Walker(const shogi::Position& start, const shogi::Position& target, const SearchRequest& request,
          const std::vector<uint64_t>& debug_path, ExactFailureTable& table, uint64_t stack_cap)
-      : pos(start), cuts(pos, target, request, debug_path, table, stats), stack(stack_cap) {
+      : pos(start),
+        cuts(pos, target, request, debug_path, table, stats),
+        counting(cuts, stats, request.max_depth, counters),
+        stack(stack_cap) {
     stack.frames.set_order(&request.order);
   }
 
   shogi::Position pos;
   SearchStats stats;
+  WalkerCounters counters;
   CompleteCuts cuts;
+  CountingCuts counting;
   WalkStack stack;
 };
+
+int64_t nanoseconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t).count();
+}
 
 // Where a walker's walk sends its solutions, and what it polls between steps: the interrupt
 // key and its slot in the ledger.
@@ -93,10 +144,12 @@ int64_t begin_unit(Walker& w, const WorkUnit& unit) {
   SearchStack& frames = w.stack.frames;
   const int64_t base = unit.plies();
   frames.set_root({});
+  ++w.counters.units;
+  w.counters.prefix_plies += base;
   for (int64_t d = 0; d < base; ++d) {
     const shogi::Move m = unit.prefix[std::size_t(d)];
     const shogi::Undo undo = w.pos.make_move(m);
-    w.cuts.made(w.pos, m, undo, d);
+    w.counting.made(w.pos, m, undo, d);
     if (!frames.push(d, w.pos, m, undo)) {
       w.pos.unmake_move(m, undo);
       w.stack.top = d;
@@ -125,7 +178,7 @@ UnitEnd walk_unit(Walker& w, int id, const WorkUnit& unit, const Shared& shared,
   const int64_t base = begin_unit(w, unit);
   WalkEnd end = WalkEnd::STACK_FULL;
   for (; base >= 0;) {
-    end = walk(w.pos, w.stack, base, shared.problem, w.cuts, sink, w.stats);
+    end = walk(w.pos, w.stack, base, shared.problem, w.counting, sink, w.stats);
     uint32_t requests = slot.requests.load(std::memory_order_relaxed);
     if (end == WalkEnd::STOPPED && (requests & UnitLedger::REPORT)) {
       // A checkpoint: the walk stands between two steps, so what is left is exact.
@@ -155,8 +208,17 @@ UnitEnd walk_unit(Walker& w, int id, const WorkUnit& unit, const Shared& shared,
 void run_walker(Walker& w, int id, const Shared& shared) {
   UnitSink sink(shared.ledger, id, *shared.problem.stop);
   for (;;) {
+    const auto asked = std::chrono::steady_clock::now();
     const UnitLedger::Task task = shared.ledger.next_task(id);
+    const auto began = std::chrono::steady_clock::now();
+    w.counters.unit_wait_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(began - asked).count();
     if (task.kind == UnitLedger::Task::END) return;
+    // The walk's time is counted however the task ends.
+    struct Timed {
+      Walker& w;
+      std::chrono::steady_clock::time_point began;
+      ~Timed() { w.counters.walking_ns += nanoseconds_since(began); }
+    } timed{w, began};
     if (task.kind == UnitLedger::Task::LIST) {
       // The prefix moves are walked once, here, as the one-thread walk would.
       const auto i = std::size_t(task.first_move - shared.first_place);
@@ -260,6 +322,14 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
                      const std::vector<uint64_t>& debug_path, SearchResult& result) {
   const int64_t thread_count = std::max<int64_t>(1, request.threads);
   ExactFailureTable table(request.tt_memory_mb);
+  if (table.reduced()) {
+    // The search is slower on a smaller table, never wrong: the run says what it took.
+    const std::size_t mb = table.bytes() >> 20;
+    const std::string taken = mb > 0 ? std::to_string(mb) + " MB" : std::to_string(table.bytes() >> 10) + " KB";
+    request.reporter->line("置換表のメモリ（TT_MEMORY_MB = " + std::to_string(request.tt_memory_mb) +
+                               "）を確保できないため、" + taken + " で探索します。",
+                           0, true, true);
+  }
   if (request.failure_facts)
     for (std::size_t i = 0; i + 1 < request.failure_facts->size(); i += 2)
       table.take_fact((*request.failure_facts)[i], (*request.failure_facts)[i + 1]);
@@ -273,6 +343,25 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
   const int64_t first_index = std::max<int64_t>(request.first_move_index, 0);
   const WalkProblem problem{request.max_depth, fixed_squares(request.fixed_rfs), target.key(), request.stop,
                             &request.order};
+  const auto search_began = std::chrono::steady_clock::now();
+  // The threads' own figures, at the most detailed output level: where their time went.
+  auto write_walker_counters = [&](const UnitLedger* ledger) {
+    std::vector<WalkerCounters> counters;
+    for (std::size_t id = 0; id < walkers.size(); ++id) {
+      WalkerCounters c = walkers[id]->counters;
+      c.nodes = walkers[id]->stats.total_nodes;
+      if (ledger) {
+        const WalkerCounters sharing = ledger->sharing_counters(int(id));
+        c.split_wait_ns = sharing.split_wait_ns;
+        c.splits_asked = sharing.splits_asked;
+        c.splits_given = sharing.splits_given;
+        c.splits_declined = sharing.splits_declined;
+      }
+      counters.push_back(c);
+    }
+    for (const std::string& text : walker_counter_lines(counters, nanoseconds_since(search_began)))
+      request.reporter->line(text, 3, false, true);
+  };
   auto collect_counts = [&] {
     DepthProfile profile;
     for (const auto& w : walkers) {
@@ -431,6 +520,7 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
       [&] { progress(ledger.done_share(), ledger.found()); }, checkpoint);
 
   collect_counts();
+  write_walker_counters(&ledger);
   result.interrupted = !ledger.settled() || request.stop->load(std::memory_order_relaxed);
   // Every walker has ended: what each left is in the ledger already, and none can answer more.
   const std::optional<UnitLedger::WorkLeft> left =

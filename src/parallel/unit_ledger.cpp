@@ -8,10 +8,12 @@ namespace quenlor {
 
 namespace {
 
-// A unit that has walked this many nodes (one showing of its walker's count) is worth asking
-// for a part rather than walking ahead of it: under LIMIT the work that comes first is the work
-// most likely needed, and a walker that went ahead could not come back before its unit ends.
-constexpr int64_t SPLIT_AGE = 1024;
+// The earliest running unit, once it has walked this many nodes since it began or was last
+// split (some milliseconds), is asked to hand over the moves it has not taken yet: under LIMIT
+// the work that comes first is the work most likely needed, and the walkers that went ahead on
+// later units come back to it as they end theirs. Asking costs the asker nothing: it takes the
+// next unit meanwhile, and the parts join the waiting units in their place in the order.
+constexpr int64_t FRONT_SPLIT_AGE = int64_t(1) << 18;
 // A first move's share of the work, divided among its units and halved at each split: exact
 // in sums, so a finished search shows 100 %.
 constexpr uint64_t FIRST_MOVE_SHARE = uint64_t(1) << 40;
@@ -36,8 +38,6 @@ UnitLedger::UnitLedger(int64_t first_move, int64_t end_first_move, int64_t neede
 
 bool UnitLedger::stopped() const { return abandoned_ || stop_.load(std::memory_order_relaxed); }
 
-bool UnitLedger::work_left() const { return !pending_.empty() || next_to_list_ < end_to_list_; }
-
 int64_t UnitLedger::first_unlisted() const {
   const auto it = std::find(listed_.begin(), listed_.end(), false);
   return first_move_ + int64_t(it - listed_.begin());
@@ -48,14 +48,30 @@ int UnitLedger::walker_to_ask(int asker) const {
   for (int w = 0; w < int(walkers_.size()); ++w) {
     const Walker& other = walkers_[std::size_t(w)];
     const Slot& s = slots_[std::size_t(w)];
-    if (w == asker || !other.running || other.asked_by >= 0) continue;
+    if (w == asker || !other.running || other.asked_by >= 0 || other.asked_ahead) continue;
     if (s.requests.load(std::memory_order_relaxed) & STOP) continue;
-    const int64_t nodes = s.nodes.load(std::memory_order_relaxed);
-    if (nodes == other.declined_at) continue;  // nothing to give last time, and no step since
-    if (work_left() && nodes - other.started_at < SPLIT_AGE) continue;
+    if (s.nodes.load(std::memory_order_relaxed) == other.declined_at) continue;  // nothing to give, no step since
     if (best < 0 || other.unit->first < walkers_[std::size_t(best)].unit->first) best = w;
   }
   return best;
+}
+
+int UnitLedger::front_to_split() const {
+  int front = -1;
+  for (int w = 0; w < int(walkers_.size()); ++w)
+    if (walkers_[std::size_t(w)].running &&
+        (front < 0 || walkers_[std::size_t(w)].unit->first < walkers_[std::size_t(front)].unit->first))
+      front = w;
+  if (front < 0) return -1;
+  const Walker& f = walkers_[std::size_t(front)];
+  const Slot& s = slots_[std::size_t(front)];
+  if (f.asked_by >= 0 || f.asked_ahead || (s.requests.load(std::memory_order_relaxed) & STOP)) return -1;
+  // Work that comes before it in the order is waiting anyway, or the parts it handed over last
+  // are still waiting to be taken.
+  if (!pending_.empty() && *pending_.begin() < f.unit->first) return -1;
+  if (front_tail_ && pending_.count(*front_tail_)) return -1;
+  if (s.nodes.load(std::memory_order_relaxed) - f.started_at < FRONT_SPLIT_AGE) return -1;
+  return front;
 }
 
 void UnitLedger::take(int walker, Units::iterator unit) {
@@ -65,6 +81,7 @@ void UnitLedger::take(int walker, Units::iterator unit) {
   me.running = true;
   me.started_at = slots_[std::size_t(walker)].nodes.load(std::memory_order_relaxed);
   me.declined_at = -1;
+  me.asked_ahead = false;
   me.reported = false;
   me.left_unit = false;
   me.left.clear();
@@ -95,25 +112,40 @@ UnitLedger::Task UnitLedger::next_task(int walker) {
       return {Task::WALK, me.unit->second.unit, 0};
     }
     if (me.waiting_on < 0) {
+      // Waiting work first, without waiting; only a walker that finds none asks another for a
+      // part of its unit and waits for the answer.
+      if (!pending_.empty()) {
+        const auto it = units_.find(*pending_.begin());
+        pending_.erase(pending_.begin());
+        take(walker, it);
+        if (const int front = front_to_split(); front >= 0) {
+          walkers_[std::size_t(front)].asked_ahead = true;
+          ++me.counters.splits_asked;
+          slots_[std::size_t(front)].requests.fetch_or(SPLIT, std::memory_order_relaxed);
+        }
+        return {Task::WALK, it->second.unit, 0};
+      }
+      if (next_to_list_ < end_to_list_) {
+        ++listing_;
+        return {Task::LIST, {}, next_to_list_++};
+      }
       const int donor = walker_to_ask(walker);
       if (donor >= 0) {
         walkers_[std::size_t(donor)].asked_by = walker;
         me.waiting_on = donor;
-        slots_[std::size_t(donor)].requests.fetch_or(work_left() ? SPLIT : SPLIT_ANY, std::memory_order_relaxed);
-      } else if (!pending_.empty()) {
-        const auto it = units_.find(*pending_.begin());
-        pending_.erase(pending_.begin());
-        take(walker, it);
-        return {Task::WALK, it->second.unit, 0};
-      } else if (next_to_list_ < end_to_list_) {
-        ++listing_;
-        return {Task::LIST, {}, next_to_list_++};
+        ++me.counters.splits_asked;
+        slots_[std::size_t(donor)].requests.fetch_or(SPLIT_ANY, std::memory_order_relaxed);
       } else if (listing_ == 0 &&
                  std::none_of(walkers_.begin(), walkers_.end(), [](const Walker& w) { return w.running; })) {
         return {};
       }
     }
+    const bool for_split = me.waiting_on >= 0;
+    const auto began = std::chrono::steady_clock::now();
     changed_.wait_for(lock, WAIT);
+    if (for_split)
+      me.counters.split_wait_ns +=
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began).count();
   }
 }
 
@@ -170,6 +202,10 @@ void UnitLedger::hand_over(int walker, std::vector<WorkUnit> tails) {
   me.reported = false;
   if (reports_wanted_ && !tails.empty()) s.requests.fetch_or(REPORT, std::memory_order_relaxed);
   if (tails.empty()) me.declined_at = s.nodes.load(std::memory_order_relaxed);
+  if (me.asked_ahead && !tails.empty()) front_tail_ = tails.front().key;
+  me.asked_ahead = false;
+  me.started_at = s.nodes.load(std::memory_order_relaxed);  // the front's age counts from here
+  ++(tails.empty() ? me.counters.splits_declined : me.counters.splits_given);
   // The walker's share is divided evenly with its tails.
   Record& from = me.unit->second;
   const uint64_t part = from.share / (tails.size() + 1);
@@ -204,7 +240,12 @@ void UnitLedger::finish(int walker, bool whole) {
     r.state = r.unit.key == *cutoff_ ? State::ENOUGH : State::DROPPED;
     if (r.state == State::ENOUGH) done_ += r.share;
   }
+  // A unit searched whole without a solution says nothing more to anyone: its record goes, so
+  // that the ledger holds only the units pending, running or holding solutions, however many
+  // units and splits the search makes.
+  if (r.state == State::WHOLE && r.solutions.empty()) units_.erase(me.unit);
   me.running = false;
+  me.asked_ahead = false;
   me.reported = false;
   me.left.clear();
   slots_[std::size_t(walker)].requests.store(0, std::memory_order_relaxed);
@@ -317,6 +358,11 @@ void UnitLedger::abandon() {
   abandoned_ = true;
   for (std::size_t w = 0; w < walkers_.size(); ++w) slots_[w].requests.fetch_or(STOP, std::memory_order_relaxed);
   changed_.notify_all();
+}
+
+WalkerCounters UnitLedger::sharing_counters(int walker) const {
+  std::lock_guard lock(mutex_);
+  return walkers_[std::size_t(walker)].counters;
 }
 
 void UnitLedger::add_solution(int walker, Solution solution) {

@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "parallel/walker_counters.h"
 #include "parallel/work_units.h"
 #include "walk/search_types.h"
 
@@ -82,6 +83,8 @@ class UnitLedger {
   void finish(int walker, bool whole);
   // Stops every walker and hands out nothing more.
   void abandon();
+  // The walker's waits for a split and its splits asked, given and declined, so far.
+  WalkerCounters sharing_counters(int walker) const;
 
   // Finished work as a share of all: each first move counts alike, split among its units
   // (a split halves a unit's share); 1 when there were no first moves.
@@ -136,17 +139,19 @@ class UnitLedger {
     int64_t started_at = 0;    // its node count when the unit began
     int64_t declined_at = -1;  // its node count when it last had nothing to hand over
     int asked_by = -1;         // the walker waiting for its tail
+    bool asked_ahead = false;  // asked for its tail by none in particular: the front's split
     int waiting_on = -1;       // the walker asked for a tail
     bool handed = false;       // a tail was handed to it
     bool reported = false;     // `left` is what remains of its unit now
     bool left_unit = false;    // it stopped in its unit for good: `left` stays
     std::vector<WorkUnit> left;
+    WalkerCounters counters;   // its sharing figures only
   };
 
   bool stopped() const;
-  bool work_left() const;
   int64_t first_unlisted() const;
   int walker_to_ask(int asker) const;
+  int front_to_split() const;
   void take(int walker, Units::iterator unit);
   void answer(int donor, std::optional<Units::iterator> tail);
   bool counts(const Units::const_iterator& it) const;
@@ -163,6 +168,7 @@ class UnitLedger {
   std::set<UnitKey> pending_;
   std::set<UnitKey> with_solutions_;
   std::optional<UnitKey> cutoff_;  // the unit that completes LIMIT
+  std::optional<UnitKey> front_tail_;  // the first part the earliest unit handed over last
   const int64_t first_move_;
   const int64_t end_first_move_;
   int64_t next_to_list_;      // the next first move to list

@@ -3,6 +3,7 @@
 // rename over an existing file in one step, and appending. Errors are POSIX error numbers on
 // both systems (Windows codes are mapped to their nearest ones).
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -16,8 +17,11 @@ namespace quenlor::platform {
 bool is_quota_exceeded(int err);
 
 // The whole content of a file into `content`; 0, or the error number, with `while_opening`
-// telling an open that failed from a read that failed.
-int read_whole_file(const std::filesystem::path& path, std::string& content, bool& while_opening);
+// telling an open that failed from a read that failed. A file of more than `max_bytes` is
+// EFBIG: a regular file before anything is read, anything else (a device, a pipe) once that
+// much has come.
+int read_whole_file(const std::filesystem::path& path, std::string& content, bool& while_opening,
+                    std::size_t max_bytes = SIZE_MAX);
 
 // A file open for writing from its start, created when missing.
 class WrittenFile {

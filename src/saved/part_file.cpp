@@ -160,6 +160,9 @@ PartFile parse_part_file(std::string_view text) {
   const Json& elapsed = member(stats, "statistics.", "elapsed_seconds");
   if (!elapsed.is_number() || elapsed.get<double>() < 0)
     throw InputError("statistics.elapsed_seconds が 0 以上の数ではありません: " + elapsed.dump());
+  // No part runs for 30,000 years: a larger time is damage, and the merge's sum stays finite.
+  if (elapsed.get<double>() > 1e12)
+    throw InputError("statistics.elapsed_seconds が大きすぎます（1e12 秒まで）: " + elapsed.dump());
   part.elapsed_seconds = elapsed.get<double>();
   for (const auto& [name, counter] : COUNTERS) part.stats.*counter = count_member(stats, "statistics.", name, 0);
   for (const Json& n : array_member(stats, "statistics.", "pruned_by_depth"))

@@ -25,15 +25,18 @@ std::string system_reason(int err) {
       return "読み取り専用のファイルシステムです";
     case EBUSY:
       return "ほかのプログラムがファイルを使用中です";
+    case EFBIG:
+      return "ファイルが大きすぎます";
     default:
       return std::strerror(err);
   }
 }
 
-std::string read_file_bytes(const std::filesystem::path& path) {
+std::string read_file_bytes(const std::filesystem::path& path, std::size_t max_bytes) {
   std::string content;
   bool while_opening = false;
-  if (const int err = platform::read_whole_file(path, content, while_opening)) throw FileError{while_opening, err};
+  if (const int err = platform::read_whole_file(path, content, while_opening, max_bytes))
+    throw FileError{while_opening, err};
   return content;
 }
 

@@ -2,6 +2,8 @@
 // Whole-file reads and the one durable write the program makes, with the system's reason when
 // either fails. A read that fails is never taken for an empty file.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,9 +21,13 @@ struct FileError {
 // The system's reason for an error number, in the program's language where we know it.
 std::string system_reason(int err);
 
-// The whole content of a file. A directory, a file without read permission or a failed read
-// throws FileError.
-std::string read_file_bytes(const std::filesystem::path& path);
+// The largest problem file, settings file or record the program reads: far above any real one,
+// and far below what would exhaust the memory (`-i /dev/zero` never ends).
+constexpr std::size_t MAX_TEXT_INPUT_BYTES = std::size_t(64) << 20;
+
+// The whole content of a file. A directory, a file without read permission, a failed read or
+// a file larger than `max_bytes` (EFBIG, refused before it is read) throws FileError.
+std::string read_file_bytes(const std::filesystem::path& path, std::size_t max_bytes = SIZE_MAX);
 
 // Replaces `path` with `text`: writes "<path>.tmp", flushes it to the disk, renames it over
 // `path` in one step and flushes the directory, so that neither a stop nor a power loss leaves

@@ -131,6 +131,7 @@ class CompleteCuts {
     stats.tt_max_size = tt_.capacity();
   }
   const DepthProfile& depth_profile() const { return profile_; }
+  const TableCounters& table_counters() const { return counters_; }
 
  private:
   // The verdict judged before the move, checked against the bounds counted afresh on the made

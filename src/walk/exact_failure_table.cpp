@@ -25,14 +25,14 @@ ExactFailureTable::ExactFailureTable(int64_t memory_mb) {
   const double machine = double(platform::total_memory_bytes());
   const double budget = std::min(double(memory_mb) * 1024 * 1024, machine / 2);
   if (budget < double(sizeof(Bucket))) return;
-  const uint64_t buckets = std::bit_floor(uint64_t(budget / double(sizeof(Bucket))));
+  uint64_t buckets = std::bit_floor(uint64_t(budget / double(sizeof(Bucket))));
+  // The memory arrives zeroed (every entry empty) and is backed only once touched. A search
+  // without its table runs many times longer: a smaller table is far better than none.
+  void* p = nullptr;
+  for (; buckets > 0; buckets >>= 1, reduced_ = true)
+    if ((p = platform::reserve_table_memory(buckets * sizeof(Bucket))) != nullptr) break;
+  if (!p) return;
   bytes_ = buckets * sizeof(Bucket);
-  // The memory arrives zeroed (every entry empty) and is backed only once touched.
-  void* p = platform::reserve_table_memory(bytes_);
-  if (!p) {
-    bytes_ = 0;
-    return;
-  }
   buckets_ = static_cast<Bucket*>(p);
   full_mask_ = buckets - 1;
   mask_ = std::min(buckets, FIRST_BUCKETS) - 1;
@@ -85,7 +85,10 @@ void ExactFailureTable::record(uint64_t key, int64_t remain, TableCounters& coun
   if (matched) {
     const uint64_t depths = e->depths.load(std::memory_order_relaxed);
     const uint64_t grown = depths | depth_bit(remain);
-    if (grown == depths) return;
+    if (grown == depths) {
+      ++counters.tt_proved_again;
+      return;
+    }
     e->depths.store(grown, std::memory_order_relaxed);
     e->check.store(key ^ grown, std::memory_order_relaxed);
     ++counters.tt_store_updates;

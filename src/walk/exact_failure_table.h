@@ -33,7 +33,8 @@ class ExactFailureTable {
   static constexpr int64_t ENTRY_BYTES = 16;
 
   // Uses up to memory_mb megabytes, rounded down to a power of two of buckets (and to half
-  // the machine's memory); none at all for 0 or less.
+  // the machine's memory); none at all for 0 or less. When the system refuses that much (a
+  // limit on the address space, as clusters set), the largest half, quarter, ... it grants.
   explicit ExactFailureTable(int64_t memory_mb);
   ~ExactFailureTable();
   ExactFailureTable(const ExactFailureTable&) = delete;
@@ -65,6 +66,9 @@ class ExactFailureTable {
   int64_t capacity() const { return buckets_ ? int64_t(full_mask_ + 1) * WAYS : 0; }
   // The entries of the part in use.
   int64_t used_capacity() const { return buckets_ ? int64_t(mask_.load() + 1) * WAYS : 0; }
+  // The memory the table holds, and whether the system gave less than the size asked.
+  std::size_t bytes() const { return bytes_; }
+  bool reduced() const { return reduced_; }
 
  private:
   static constexpr int WAYS = 4;
@@ -86,6 +90,7 @@ class ExactFailureTable {
   std::atomic<uint64_t> mask_ = 0;  // of the part in use
   uint64_t full_mask_ = 0;
   std::size_t bytes_ = 0;
+  bool reduced_ = false;
   std::mutex growing_;
 };
 

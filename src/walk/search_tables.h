@@ -24,6 +24,9 @@ TableSizes size_tables(int64_t tt_memory_mb);
 struct TableCounters {
   int64_t tt_lookups = 0, tt_hits = 0, tt_stores = 0, tt_store_updates = 0, tt_evictions = 0;
   int64_t cost_tt_lookups = 0, cost_tt_hits = 0;
+  // Failures stored that the table held already: with threads, a subtree another walker had
+  // proved failed while this one walked it too.
+  int64_t tt_proved_again = 0;
 };
 
 // Position keys are Zobrist keys, already uniform: their top bits pick the slot.

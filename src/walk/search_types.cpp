@@ -1,23 +1,29 @@
 #include "walk/search_types.h"
 
+#include <cstdint>
+
 namespace quenlor {
 
+void add_saturating(int64_t& sum, int64_t n) {
+  if (__builtin_add_overflow(sum, n, &sum)) sum = n < 0 ? INT64_MIN : INT64_MAX;
+}
+
 void SearchStats::add_work(const SearchStats& s) {
-  total_nodes += s.total_nodes;
-  pruned_diff_hand_s += s.pruned_diff_hand_s;
-  pruned_diff_hand_g += s.pruned_diff_hand_g;
-  pruned_need_moves += s.pruned_need_moves;
+  add_saturating(total_nodes, s.total_nodes);
+  add_saturating(pruned_diff_hand_s, s.pruned_diff_hand_s);
+  add_saturating(pruned_diff_hand_g, s.pruned_diff_hand_g);
+  add_saturating(pruned_need_moves, s.pruned_need_moves);
   if (pruned_by_depth.size() < s.pruned_by_depth.size()) pruned_by_depth.resize(s.pruned_by_depth.size());
-  for (std::size_t d = 0; d < s.pruned_by_depth.size(); ++d) pruned_by_depth[d] += s.pruned_by_depth[d];
-  tt_lookups += s.tt_lookups;
-  tt_hits += s.tt_hits;
-  tt_stores += s.tt_stores;
-  tt_store_updates += s.tt_store_updates;
-  tt_evictions += s.tt_evictions;
-  tt_size += s.tt_size;
-  cost_tt_lookups += s.cost_tt_lookups;
-  cost_tt_hits += s.cost_tt_hits;
-  cost_tt_size += s.cost_tt_size;
+  for (std::size_t d = 0; d < s.pruned_by_depth.size(); ++d) add_saturating(pruned_by_depth[d], s.pruned_by_depth[d]);
+  add_saturating(tt_lookups, s.tt_lookups);
+  add_saturating(tt_hits, s.tt_hits);
+  add_saturating(tt_stores, s.tt_stores);
+  add_saturating(tt_store_updates, s.tt_store_updates);
+  add_saturating(tt_evictions, s.tt_evictions);
+  add_saturating(tt_size, s.tt_size);
+  add_saturating(cost_tt_lookups, s.cost_tt_lookups);
+  add_saturating(cost_tt_hits, s.cost_tt_hits);
+  add_saturating(cost_tt_size, s.cost_tt_size);
 }
 
 }  // namespace quenlor

@@ -20,6 +20,10 @@ namespace quenlor {
 class ExactFailureTable;
 using Solution = std::vector<shogi::Move>;
 
+// sum += n, staying at the type's bound instead of wrapping: counters summed from elsewhere (part
+// files from other machines) may be as large as the type allows.
+void add_saturating(int64_t& sum, int64_t n);
+
 struct SearchStats {
   int64_t total_nodes = 0;
   int64_t pruned_diff_hand_s = 0;

@@ -4,8 +4,10 @@
 // and unmakes moves on one position with an explicit stack; its cuts (failure table, descent
 // test) and what becomes of solutions, nodes and stops are the caller's.
 
+#include <concepts>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "board/board_utils.h"
@@ -70,31 +72,62 @@ enum class WalkEnd {
   STACK_FULL,  // a frame could not be pushed within the stack's memory cap
 };
 
+// What cuts a walk: the failure table and the descent test, asked by the walk in this order.
+template <typename C>
+concept WalkCuts = requires(C& cuts, shogi::Position& pos, shogi::Move m, shogi::Undo undo, int64_t depth,
+                            int64_t remain, uint64_t key) {
+  // Whether the table holds `key` as failed with `remain` plies left; that it failed.
+  { cuts.failed(key, remain) } -> std::convertible_to<bool>;
+  cuts.record_failure(key, remain);
+  // Starts loading the table's slot of a key that is looked up soon.
+  cuts.prefetch(key);
+  // After each move `m` made from a frame of `depth`: `pos` is the child.
+  cuts.made(pos, m, undo, depth);
+  // The descent test on that child; `key` is its parent's.
+  { cuts.prunes(pos, depth, key) } -> std::convertible_to<bool>;
+};
+
+// Cuts that can judge a child before its move is made: true when the descent test would prune
+// it (and then counted as pruned there), false when it may not.
+template <typename C>
+concept JudgesUnmadeChildren = WalkCuts<C> && requires(C& cuts, shogi::Position& pos, shogi::Move m, int64_t depth,
+                                                       uint64_t key) {
+  { cuts.prunes_unmade(pos, m, depth, key) } -> std::convertible_to<bool>;
+};
+
+// Cuts that look a child up in the failure table before its frame is pushed, so that a child the
+// table cuts costs no move generation, and look each frame up only once: a frame's position is
+// recorded as failed only when its own moves run out, so a second lookup while its moves are
+// walked could only find another thread's record of it (a lost cut, never a lost solution).
+// Other cuts look the top frame up again each time the walk comes back to it (before each of
+// its moves).
+template <typename C>
+concept LooksUpBeforePush = WalkCuts<C> && requires { requires C::LOOK_UP_BEFORE_PUSH; };
+
+// What becomes of a walk's solutions, nodes and stops.
+template <typename S>
+concept WalkSink = requires(S& sink, Solution path, int64_t total_nodes) {
+  // Polled every iteration: true ends the walk as STOPPED.
+  { sink.stopped() } -> std::convertible_to<bool>;
+  // A solution found: true ends the walk at once as LIMIT.
+  { sink.take_solution(std::move(path)) } -> std::convertible_to<bool>;
+  // After each move made (or judged unmade), with the walk's node count.
+  sink.node(total_nodes);
+  // When a frame of depth 1 runs out.
+  sink.first_move_done();
+};
+
 // Walks the subtree of the base frame from the stack's top frame on: frames[base] stands for
 // the position the walk began at, its moves set by the caller; frames[1..base] hold the moves
 // that led there. The base frame's own move is never unmade: after EXHAUSTED the position is
 // the base frame's again (top below base); after LIMIT, STOPPED or STACK_FULL it is the top
 // frame's, and a further call goes on from there.
-//
-// Cuts: failed(key, remain) and record_failure(key, remain) for the failure table, prefetch(key)
-// to start loading a key's slot; made(child, move, undo, depth) after each move made from a
-// frame of that depth, and prunes(child, depth, key), the descent test. Cuts may also have
-// prunes_unmade(pos, move, depth, key), asked before the move is made: true when the descent
-// test would prune its child (and then counted as pruned there), false when it may not.
-// Cuts without LOOK_UP_BEFORE_PUSH look the top frame up again each time the walk comes back to
-// it (before each of its moves). Cuts with LOOK_UP_BEFORE_PUSH look a child up in the failure
-// table before its frame is pushed, so that a child the table cuts costs no move generation,
-// and look each frame up only once: a frame's position is recorded as failed only when its own
-// moves run out, so a second lookup while its moves are walked could only find another
-// thread's record of it (a lost cut, never a lost solution).
-// Sink: stopped(), polled every iteration; take_solution(path) -> true to stop at once;
-// node(total_nodes) after each move made; first_move_done() when a frame of depth 1 runs out.
-template <typename Cuts, typename Sink>
+template <WalkCuts Cuts, WalkSink Sink>
 WalkEnd walk(shogi::Position& pos, WalkStack& stack, int64_t base, const WalkProblem& problem, Cuts& cuts, Sink& sink,
              SearchStats& stats) {
   SearchStack& frames = stack.frames;
   int64_t top = stack.top;  // below base when the subtree is done; kept in stack.top on return
-  constexpr bool look_up_before_push = requires { Cuts::LOOK_UP_BEFORE_PUSH; };
+  constexpr bool look_up_before_push = LooksUpBeforePush<Cuts>;
 
   auto pop = [&](bool found) {
     SearchStack::Frame& f = frames[top];
@@ -154,7 +187,7 @@ WalkEnd walk(shogi::Position& pos, WalkStack& stack, int64_t base, const WalkPro
 
     const shogi::Move m = frames.take_next(frame);
     if (touches_fixed_square(m, problem.fixed)) continue;
-    if constexpr (requires { cuts.prunes_unmade(pos, m, d, k); }) {
+    if constexpr (JudgesUnmadeChildren<Cuts>) {
       // Cuts that can judge a child before its move is made: a pruned child counts as a node
       // all the same, as if it had been made and pruned.
       if (cuts.prunes_unmade(pos, m, d, k)) {

@@ -52,6 +52,8 @@ CASES = [
 # Lines that change from run to run, by their prefix.
 MASKED = ("【開始】", "入力ファイル：", "CPU論理コア数：", "CPU使用率(初期)：", "総メモリ：", "利用可能メモリ：", "処理時間：",
           "【終了】")
+# The threads' times in the complete search's thread counters (OUTPUT_LEVEL 3); their counts stay.
+THREAD_TIMES = re.compile(r"\d+\.\d+秒 \(\d+\.\d+%\)")
 
 
 def problem_text(name, variant):
@@ -65,12 +67,13 @@ def problem_text(name, variant):
 
 
 def masked_report(ws, name, level, variant):
-    ws.config(OUTPUT_FILE="out.txt", OUTPUT_LEVEL=level, TT_MEMORY_MB=2 if variant == "small" else 256)
+    # The kept reports are one thread's: the counters of several depend on their timing.
+    ws.config(OUTPUT_FILE="out.txt", OUTPUT_LEVEL=level, TT_MEMORY_MB=2 if variant == "small" else 256, THREADS=1)
     ws.write("problem.txt", problem_text(name, variant))
     args = ["--nowait", "-i", "problem.txt"] + (["--complete"] if variant == "complete" else [])
     result = ws.run(*args, timeout=600)
     assert result.returncode == 0, result.stdout.decode()
-    lines = ws.output().splitlines()
+    lines = [THREAD_TIMES.sub("*秒 (*%)", line) for line in ws.output().splitlines()]
     return "".join((next((p for p in MASKED if line.startswith(p)), line)) + "\n" for line in lines)
 
 

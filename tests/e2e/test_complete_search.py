@@ -1,5 +1,9 @@
 """The complete search mode: how it is switched on, its header line and its verdict."""
 
+import re
+import resource
+import subprocess
+
 import pytest
 
 VERDICT_ALL = "完全探索：解はこれですべてです。"
@@ -68,3 +72,26 @@ def test_unreadable_setting_is_a_setup_failure(ws, value, reason):
     assert result.returncode == 1
     assert console == [f"設定エラー {reason}"]
     assert ws.output() is None
+
+
+def test_a_table_larger_than_the_address_space_allows_is_halved_and_said(ws):
+    # A cluster's `ulimit -v` below TT_MEMORY_MB: the search must take the largest table the
+    # system grants and say so once, not run on none (some fifteen times slower).
+    if b"__asan_init" in open(ws.binary, "rb").read():
+        pytest.skip("AddressSanitizer's shadow memory does not fit under an address-space limit")
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt", TT_MEMORY_MB="1000000", OUTPUT_LEVEL="2")
+    ws.problem()
+    limit = 3 << 30
+
+    def limited():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    result = subprocess.run([ws.binary, "--nowait", "--complete"], cwd=ws.dir, capture_output=True, timeout=60,
+                            stdin=subprocess.DEVNULL, preexec_fn=limited)
+    assert result.returncode == 0
+    said = re.compile(r"置換表のメモリ（TT_MEMORY_MB = 1000000）を確保できないため、(\d+) MB で探索します。")
+    for lines in (result.stdout.decode().splitlines(), ws.output().splitlines()):
+        taken = [int(m.group(1)) for m in map(said.fullmatch, lines) if m]
+        assert len(taken) == 1 and 256 <= taken[0] < 3072
+    capacity = next(line for line in ws.output().splitlines() if line.startswith("登録数上限"))
+    assert capacity.split("：")[1] != "0"

@@ -46,6 +46,12 @@ def spawn(ws, *args):
     (["--complete"], {"THREADS": "2"}, 2),
     (["--complete", "--threads", "3"], {"THREADS": "2"}, 3),
     (["--complete"], {"THREADS": "0"}, os.cpu_count()),
+    # Without the setting or the option the complete search takes the whole machine ...
+    (["--complete"], {}, os.cpu_count()),
+    (["--complete"], {"THREADS": "1"}, 1),
+    (["--complete", "--threads", "1"], {}, 1),
+    # ... but a part of a split search, run beside the others, one thread.
+    (["--complete", "--part", "1/2"], {}, 1),
 ])
 def test_thread_count_in_the_header_and_the_report(ws, args, settings, threads):
     result, console, file_lines = run(ws, *args, OUTPUT_LEVEL="2", **settings)
@@ -70,6 +76,7 @@ def test_one_thread_shows_its_count_in_the_report_only(ws):
 def test_default_search_runs_alone_and_says_so_once(ws):
     _, console_one, file_one = run(ws, OUTPUT_LEVEL="3")
     _, console_two, file_two = run(ws, OUTPUT_LEVEL="3", THREADS="2")
+    assert ONLY_COMPLETE not in console_one, "without THREADS the default search has its one thread"
     at = console_two.index("解数上限：10")
     assert console_two[at + 1] == ONLY_COMPLETE
     assert console_two.count(ONLY_COMPLETE) == 1 and file_two.count(ONLY_COMPLETE) == 1
@@ -165,3 +172,39 @@ def test_saved_solution_of_an_unfinished_first_move_does_not_count_toward_limit(
     (ws.dir / "problem_resume.json").write_text(json.dumps(
         {**document, "problem": {k: v for k, v in problem.items() if k != "search_mode"}}))
     assert "すでに解数上限に到達しています。" in ws.run("--nowait", stdin=b"y\n").stdout.decode()
+
+
+@pytest.mark.parametrize("level,threads", [(3, "1"), (3, "4"), (2, "4")])
+def test_thread_counters_at_the_most_detailed_level_add_up_to_the_search(ws, level, threads):
+    import re
+    _, console, file_lines = run(ws, "--complete", "--threads", threads, OUTPUT_LEVEL=str(level),
+                                 problem="p11_midgame_drops_8.txt")
+    assert not any("スレッド別" in line for line in console), "the counters go to the output file only"
+    if level < 3:
+        assert "---- スレッド別 ----" not in file_lines
+        return
+    at = file_lines.index("---- スレッド別 ----")
+    walkers = file_lines[at + 1:at + 1 + int(threads)]
+    assert [line.split()[0] for line in walkers] == [f"#{n + 1}" for n in range(int(threads))]
+    assert file_lines[at + 1 + int(threads)].startswith("合計 探索 ")
+
+    def figure(line, name):
+        return int(re.search(rf" {name} ([\d,]+)", line).group(1).replace(",", ""))
+
+    total = next(line for line in file_lines if line.startswith("総ノード数"))
+    nodes = int(total.split("：")[1].replace(",", ""))
+    assert sum(figure(line, "局面") for line in walkers) == nodes
+    assert figure(file_lines[at + 1 + int(threads)], "局面") == nodes
+    # Every unit listed is walked by someone; one thread never splits nor proves a failure twice.
+    assert sum(figure(line, "単位") for line in walkers) > 0
+    if threads == "1":
+        assert figure(walkers[0], "分割要求") == 0 and figure(walkers[0], "再証明") == 0
+
+
+@pytest.mark.parametrize("settings,threads", [({}, os.cpu_count()), ({"THREADS": "1"}, 1)])
+def test_check_takes_every_processor_unless_told(ws, settings, threads):
+    ws.config(OUTPUT_FILE="out.txt", **settings)
+    result = ws.run("--nowait", "--check-line", "76歩 34歩 22角成 同銀")
+    console = result.stdout.decode().splitlines()
+    shown = [line for line in console if line.startswith("スレッド数：")]
+    assert shown == ([f"スレッド数：{threads}"] if threads > 1 else [])

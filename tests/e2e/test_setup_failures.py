@@ -91,6 +91,36 @@ def test_a_directory_in_place_of_a_file_is_a_setup_failure(ws, name, reason):
     assert result.stdout.decode() == "設定エラー " + reason.format(dir=ws.dir) + "\n"
 
 
+def huge(ws, name):
+    """A sparse file of 64 MB and one byte: no disk is filled, and nothing should read it."""
+    with open(ws.dir / name, "wb") as f:
+        f.truncate((64 << 20) + 1)
+    return name
+
+
+@pytest.mark.parametrize("what,args,reason", [
+    ("problem from /dev/zero", ["-i", "/dev/zero"], "設定エラー ファイルが大きすぎます（64 MB まで）: /dev/zero"),
+    ("problem of 64 MB and a byte", ["-i", "big.txt"], "設定エラー ファイルが大きすぎます（64 MB まで）: {dir}/big.txt"),
+    ("settings of 64 MB and a byte", [], "設定エラー ファイルが大きすぎます（64 MB まで）: {dir}/config.txt"),
+    ("record from /dev/zero", ["--check", "/dev/zero"], "棋譜エラー 棋譜ファイルが大きすぎます（64 MB まで）: /dev/zero"),
+    ("record of 64 MB and a byte", ["--check", "big.kif"],
+     "棋譜エラー 棋譜ファイルが大きすぎます（64 MB まで）: {dir}/big.kif"),
+])
+def test_an_input_larger_than_64_mb_is_refused_before_it_is_read(ws, what, args, reason):
+    # An endless device or a huge file would take all the memory before any check could speak.
+    ws.problem()
+    if what.startswith("settings"):
+        huge(ws, "config.txt")
+    else:
+        ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
+    for name in ("big.txt", "big.kif"):
+        if name in args:
+            huge(ws, name)
+    result = ws.run("--nowait", *args, timeout=30)
+    assert result.returncode == 1
+    assert result.stdout.decode() == reason.format(dir=ws.dir) + "\n"
+
+
 @pytest.mark.parametrize("name", ["config.txt", "problem.txt"])
 def test_a_file_saved_as_utf8_gets_a_hint(ws, name):
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")

@@ -5,7 +5,9 @@ output file untouched and exit status 1; an interrupted part resumed from its pa
 import json
 import os
 import shutil
+import signal
 import subprocess
+import time
 from pathlib import Path
 
 import pexpect
@@ -167,6 +169,33 @@ def test_merge_refuses_what_is_not_the_whole_search(three_parts, damage, args, l
     for got, want in zip(console, expected):
         assert got.startswith(want) if want.endswith(": ") else got == want
     assert ws.output() == before  # nothing merged, nothing written
+
+
+def test_a_wall_clock_set_back_during_a_part_gives_no_negative_time(ws, tmp_path):
+    # NTP or a resumed virtual machine steps the wall clock back two hours mid-run
+    # (libfaketime, which reads its offset again every second; the monotonic clock left alone):
+    # the part's time must not go negative, or the merge would refuse the part.
+    preload = sorted(Path("/usr/lib").glob("*/faketime/libfaketimeMT.so.1"))
+    assert preload, "libfaketime is needed: scripts/install_deps.sh installs it"
+    offset = tmp_path / "offset"
+    offset.write_text("+0")
+    ws.config()
+    ws.write("problem.txt", (BENCH / "p15_rook_kings_15.txt").read_bytes().replace(b"MAX_DEPTH = 15", b"MAX_DEPTH = 17"))
+    env = dict(os.environ, LANG="C.UTF-8", LD_PRELOAD=str(preload[0]), FAKETIME_TIMESTAMP_FILE=str(offset),
+               FAKETIME_CACHE_DURATION="1", FAKETIME_DONT_FAKE_MONOTONIC="1",
+               ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+    child = pexpect.spawn(ws.binary, ["--nowait", "--complete", "-i", "problem.txt", "-o", "out.txt", "--part", "1/2",
+                                      "--json", "result.json"],
+                          cwd=str(ws.dir), timeout=120, encoding="utf-8", env=env)
+    child.expect_exact("探索済")
+    offset.write_text("-7200")
+    time.sleep(2.5)
+    child.kill(signal.SIGTERM)
+    child.expect(pexpect.EOF)
+    child.wait()
+    assert child.exitstatus == 143
+    assert json.loads(part(ws, 1, 2).read_bytes())["statistics"]["elapsed_seconds"] >= 2
+    assert json.loads((ws.dir / "result.json").read_bytes())["elapsed_seconds"] >= 2
 
 
 def spawn(ws, *args):

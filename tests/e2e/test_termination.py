@@ -5,7 +5,9 @@ saves by itself."""
 
 import json
 import os
+import pty
 import signal
+import subprocess
 import time
 from pathlib import Path
 
@@ -118,6 +120,28 @@ def test_signal_on_several_threads_saves_the_fine_state_at_once(ws, threads):
         assert time.monotonic() - sent < 2, f"attempt {attempt}"
         progress = json.loads(resume_file(ws).read_bytes())["progress"]
         assert "units_left" in progress, f"attempt {attempt}: only whole first moves saved"
+
+
+def test_closed_output_pipe_does_not_end_the_run_before_its_save(ws):
+    # `quenlor | tee run.log` at a terminal: Ctrl+C ends tee too, and the program's next line
+    # goes to a pipe nobody reads. It must still save, as without anyone to answer its question.
+    long_complete(ws)
+    terminal, terminal_side = pty.openpty()
+    run = subprocess.Popen([ws.binary, "--nowait", "--complete"], cwd=ws.dir, stdin=terminal_side,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=dict(os.environ, LANG="C.UTF-8"))
+    os.close(terminal_side)
+    try:
+        seen = b""
+        while seen.count("探索済".encode()) < 2:
+            seen += os.read(run.stdout.fileno(), 4096)
+        run.stdout.close()  # tee has ended
+        time.sleep(0.5)     # progress lines go to the closed pipe meanwhile
+        run.send_signal(signal.SIGINT)
+        assert run.wait(timeout=60) == 130
+    finally:
+        os.close(terminal)
+    assert json.loads(resume_file(ws).read_bytes())["problem"]["max_depth"] == 17
+    assert ws.output().endswith(f"{saving(signal.SIGINT)}\n再開用ファイルを保存しました：problem_resume.json\n【中断終了】\n\n")
 
 
 def test_second_signal_during_the_save_does_not_stop_it(ws):
@@ -350,7 +374,7 @@ def watch_checkpoints(child, path):
 def test_sigkill_at_any_moment_then_resume_equals_the_uninterrupted_run(ws):
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt", CHECKPOINT_SECONDS="1")
     ws.write("problem.txt", (BENCH / CHECKPOINTED).read_bytes())
-    child = spawn(ws, "--nowait", "--complete")
+    child = spawn(ws, "--nowait", "--complete", "--threads", "1")
     seen = watch_checkpoints(child, resume_file(ws))
     assert finish(child) == 0
     assert seen >= 2, "the search should be long enough to checkpoint twice"

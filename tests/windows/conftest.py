@@ -185,6 +185,8 @@ class Pair:
         self.write(f"{self.folder}/{name}", data, encoding)
 
     def config(self, **settings):
+        # One thread unless a case asks for more: the counters of several depend on their timing.
+        settings.setdefault("THREADS", "1")
         self.write_prog("config.txt", "".join(f"{key} = {value}\n" for key, value in settings.items()))
 
     def run(self, *args, **kwargs):

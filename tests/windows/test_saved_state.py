@@ -13,7 +13,7 @@ from conftest import Side, bench_problem, differences, snapshot
 
 # About 2 to 4 s on one thread to its LIMIT: time for checkpoints a second apart.
 PROBLEM = bench_problem("p18_random_opening_18.txt")
-SETTINGS = "OUTPUT_LEVEL = 2\nTT_MEMORY_MB = 64\nOUTPUT_FILE = out.txt\n"
+SETTINGS = "OUTPUT_LEVEL = 2\nTT_MEMORY_MB = 64\nOUTPUT_FILE = out.txt\nTHREADS = 1\n"
 SEARCH = ("--nowait", "--complete", "-i", "problem.txt")
 STATE_FILES = ("problem_resume.json", "problem_resume.facts")
 

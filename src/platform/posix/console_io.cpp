@@ -3,10 +3,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace quenlor::platform {
 
-void prepare_standard_streams() {}
+void prepare_standard_streams() {
+  // A closed standard output (the `tee` of `quenlor | tee run.log`, ended by the same Ctrl+C)
+  // must not end the run before it has saved its state: a write to it then fails with EPIPE,
+  // and the run goes on to its save and its usual exit status.
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 bool stdin_is_terminal() { return isatty(STDIN_FILENO) == 1; }
 

@@ -1,9 +1,11 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace quenlor::platform {
 
@@ -21,17 +23,21 @@ struct Descriptor {
 
 bool is_quota_exceeded(int err) { return err == EDQUOT; }
 
-int read_whole_file(const std::filesystem::path& path, std::string& content, bool& while_opening) {
+int read_whole_file(const std::filesystem::path& path, std::string& content, bool& while_opening,
+                    std::size_t max_bytes) {
   content.clear();
   Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   while_opening = file.fd < 0;
   if (file.fd < 0) return errno;
+  struct stat status {};
+  if (::fstat(file.fd, &status) == 0 && S_ISREG(status.st_mode) && uint64_t(status.st_size) > max_bytes) return EFBIG;
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;  // a directory fails here, with EISDIR
     if (n == 0) return 0;
+    if (std::size_t(n) > max_bytes - content.size()) return EFBIG;  // /dev/zero, say: it never ends
     content.append(buffer, std::size_t(n));
   }
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cwchar>
 
 #include "platform/windows/error_numbers.h"
@@ -33,7 +34,8 @@ bool busy(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERR
 
 bool is_quota_exceeded(int err) { return err == QUOTA_EXCEEDED_ERRNO; }
 
-int read_whole_file(const std::filesystem::path& path, std::string& content, bool& while_opening) {
+int read_whole_file(const std::filesystem::path& path, std::string& content, bool& while_opening,
+                    std::size_t max_bytes) {
   content.clear();
   Handle file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
@@ -48,11 +50,15 @@ int read_whole_file(const std::filesystem::path& path, std::string& content, boo
     }
     return errno_of(error);
   }
+  LARGE_INTEGER size{};
+  if (GetFileType(file.h) == FILE_TYPE_DISK && GetFileSizeEx(file.h, &size) && uint64_t(size.QuadPart) > max_bytes)
+    return EFBIG;
   char buffer[65536];
   for (;;) {
     DWORD n = 0;
     if (!ReadFile(file.h, buffer, sizeof buffer, &n, nullptr)) return last_error();
     if (n == 0) return 0;
+    if (std::size_t(n) > max_bytes - content.size()) return EFBIG;  // a device that never ends
     content.append(buffer, n);
   }
 }
