@@ -13,6 +13,7 @@
 #include "saved/resume_file.h"
 #include "shogi_test_util.h"
 #include "support/errors.h"
+#include "support/file_io.h"
 #include "support/text_utils.h"
 
 namespace quenlor {
@@ -107,14 +108,14 @@ TEST(ResumeFileTest, LayoutIsExact) {
   EXPECT_NE(empty.find("\"start_sfen\": \"a\\\"b\""), std::string::npos);
   EXPECT_NE(empty.find("\"fixed_pieces\": []"), std::string::npos);
   EXPECT_NE(empty.find("\"solutions\": []\n}"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path) += ".tmp"));
+  EXPECT_FALSE(std::filesystem::exists(temporary_path_for(path)));
 }
 
 // A save that cannot write leaves an existing resume file as it was.
 TEST(ResumeFileTest, FailedSaveKeepsTheOldFile) {
   const auto dir = std::filesystem::path(::testing::TempDir()) / "quenlor_blocked";
   std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir / "p_resume.json.tmp");  // a directory where the .tmp file would go
+  std::filesystem::create_directories(temporary_path_for(dir / "p_resume.json"));  // a directory where it would go
   std::ofstream(dir / "p_resume.json") << "old";
   EXPECT_THROW(save_resume_file(dir / "p_resume.json", "s", "t", 1, 1, 0, std::vector<int>{}, 0, {}), std::runtime_error);
   std::ifstream in(dir / "p_resume.json");

@@ -25,15 +25,16 @@ using testing::fresh_dir;
 TEST(DurableWriteTest, FullDiskGivesTheReasonAndKeepsTheOldFile) {
   const auto dir = fresh_dir("quenlor_full");
   std::ofstream(dir / "r.json") << "old content";
-  std::filesystem::create_symlink("/dev/full", dir / "r.json.tmp");
+  const std::filesystem::path temporary = temporary_path_for(dir / "r.json");
+  std::filesystem::create_symlink("/dev/full", temporary);
   try {
     replace_file_durably(dir / "r.json", "new", "再開用ファイル");
     FAIL() << "a write to a full disk succeeded";
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(e.what(),
-              "再開用ファイルを書けません: " + (dir / "r.json.tmp").string() + "（ディスクの空き容量が足りません）");
+    EXPECT_EQ(e.what(), "再開用ファイルを書けません: " + temporary.string() + "（ディスクの空き容量が足りません）");
   }
   EXPECT_EQ(content_of(dir / "r.json"), "old content");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary))) << "the failed write's file stays";
 }
 
 // Sets an address-space limit `headroom` bytes above what the process uses, then checks what

@@ -92,6 +92,15 @@ TEST(SavedProblemTest, MembersSortTheFixedSquaresAndNameOnlyWhatDiffersFromTheDe
   EXPECT_EQ(complete.at("search_mode"), "complete");
   EXPECT_EQ(complete.at("search_order"), "intended_line_first");
   EXPECT_TRUE(problem_mismatches(&complete, p).empty());
+  // A check's state names its intended line, and is another problem's for any other line, or
+  // when it names none.
+  p.extras.check->record.moves = solutions_of({{"7g7f", "3c3d"}}).front();
+  const Json saved = saved_problem_members(p);
+  EXPECT_EQ(saved.at("intended_line"), Json::array({"7g7f", "3c3d"}));
+  EXPECT_TRUE(problem_mismatches(&saved, p).empty());
+  EXPECT_EQ(problem_mismatches(&complete, p), std::vector<std::string>{"intended_line"});
+  p.extras.check->record.moves = solutions_of({{"2g2f", "3c3d"}}).front();
+  EXPECT_EQ(problem_mismatches(&saved, p), std::vector<std::string>{"intended_line"});
 }
 
 TEST(SavedProblemTest, MismatchesNameEveryMemberThatDiffers) {

@@ -16,6 +16,7 @@
 #include "shogi_test_util.h"
 #include "split_search_util.h"
 #include "support/errors.h"
+#include "support/version.h"
 
 namespace quenlor {
 namespace {
@@ -201,6 +202,8 @@ TEST_F(SplitSearchTest, MergeRefusesSolutionsThatAreNotThePartsOwn) {
        "部分ファイル p_part1of2.json の solutions が正しくありません: 解 #1 の "},
       {"short solution", [](PartFile& f) { f.solutions[0].moves.pop_back(); },
        "部分ファイル p_part1of2.json の solutions が正しくありません: 解 #1 の手数が 3 手です"},
+      {"finished with no unit done", [](PartFile& f) { f.completed_units = 0; },
+       "部分ファイル p_part1of2.json の completed_units 0 がその部分の単位の数 "},
   };
   for (const Case& c : cases) {
     PartFile bad = good;
@@ -255,6 +258,7 @@ TEST(PartFileTest, DamagedTextIsRefusedWithWhatIsWrong) {
     EXPECT_NE(at, std::string::npos) << from;
     return text.replace(at, from.size(), to);
   };
+  const std::string version = "\"version\": \"" + std::string(PROGRAM_VERSION) + "\"";
   const std::pair<std::string, std::string> cases[] = {
       {good.substr(0, good.size() / 2), "JSON として読めません: "},
       {"", "JSON として読めません: "},
@@ -281,6 +285,15 @@ TEST(PartFileTest, DamagedTextIsRefusedWithWhatIsWrong) {
        "statistics.elapsed_seconds が大きすぎます（1e12 秒まで）: 1e+300"},
       {replaced("\"pruned_by_depth\": [", "\"pruned_by_depth\": [\"x\", "),
        "statistics.pruned_by_depth が 0 以上の整数ではありません: \"x\""},
+      // Well formed, but not what was written: the check value tells.
+      {replaced("\"finished\": true", "\"finished\": false"), "検査値が内容と合いません"},
+      {replaced("\"unit\": 5", "\"unit\": 8"), "検査値が内容と合いません"},
+      {replaced("\"tt_hits\": 0", "\"tt_hits\": 1"), "検査値が内容と合いません"},
+      {replaced("\"check\": \"", "\"kept\": \""), "検査値が内容と合いません"},
+      // Another version's file, or one from before part files had a check value.
+      {replaced(version, "\"version\": \"0.9\""),
+       "別の版（0.9）の Quenlor で書かれています（この版は " + std::string(PROGRAM_VERSION) + "）"},
+      {replaced(version + ",", ""), "別の版（版の記載なし）の Quenlor で書かれています"},
   };
   for (const auto& [text, expected] : cases) {
     try {

@@ -47,7 +47,7 @@ TEST(WindowsDurableWriteTest, AFileLetGoWithinAMomentIsReplaced) {
   replace_file_durably(path, "new", "再開用ファイル");
   let_go.join();
   EXPECT_EQ(content_of(path), "new");
-  EXPECT_FALSE(std::filesystem::exists(dir / "r.json.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(temporary_path_for(path)));
 }
 
 }  // namespace

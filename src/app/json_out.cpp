@@ -77,14 +77,16 @@ Json result_document(const Problem& p, const RunOutcome& o) {
   return doc;
 }
 
-void write_result_json(const Problem& p, const RunOutcome& outcome) {
-  if (p.extras.json_path.empty() || !outcome.searched) return;
+bool write_result_json(const Problem& p, const RunOutcome& outcome) {
+  if (p.extras.json_path.empty() || !outcome.searched) return true;
   try {
     // Paths and SFEN texts of the problem may hold bytes that are not UTF-8: replaced, not thrown.
     const std::string text = result_document(p, outcome).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     replace_file_durably(p.extras.json_path, text, "JSONファイル");
+    return true;
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "%s\n", printable_text(e.what()).c_str());
+    return false;
   }
 }
 

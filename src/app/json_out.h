@@ -12,7 +12,8 @@ namespace quenlor {
 nlohmann::ordered_json result_document(const Problem& p, const RunOutcome& outcome);
 
 // Writes the document when the run asked for it and its search started. A file that cannot be
-// written is named on the standard error stream; the run's exit status stays as it is.
-void write_result_json(const Problem& p, const RunOutcome& outcome);
+// written is named on the standard error stream, and false returned; the run's exit status
+// stays as it is.
+bool write_result_json(const Problem& p, const RunOutcome& outcome);
 
 }  // namespace quenlor

@@ -1,8 +1,12 @@
 // Quenlor: proves shogi proof-game problems. The entry and the frame of one run.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,19 +25,36 @@
 #include "platform/arguments.h"
 #include "platform/console_io.h"
 #include "platform/crash_trace.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "saved/part_file.h"
+#include "saved/resume_file.h"
+#include "saved/saved_problem.h"
 #include "support/console.h"
 #include "support/errors.h"
+#include "support/file_io.h"
 #include "support/termination.h"
+#include "support/text_utils.h"
 
 namespace quenlor {
 namespace {
 
 // An interrupted search: the save offer, then the frame ends.
-void end_interrupted(const Problem& problem, const SearchRun& run, Checkpoints& checkpoints) {
+void end_interrupted(const Problem& problem, const SearchRun& run, Checkpoints& checkpoints, RunOutcome& outcome) {
   out("", 0, true, false);
   console::clear_interrupted();  // the search took this one; a new press at the prompt counts anew
-  // Declined: the checkpoint this run wrote goes too.
-  if (!save_offer(problem, run.result, run.elapsed)) checkpoints.remove_new();
+  switch (save_offer(problem, run.result, run.elapsed)) {
+    case SaveAnswer::DECLINED:
+      checkpoints.remove_new();  // the checkpoint this run wrote goes too
+      break;
+    case SaveAnswer::SAVED:
+      // The state is on the disk first: the facts beside it only speed the resumed search up.
+      if (run.result.failures) checkpoints.write_failures(*run.result.failures);
+      break;
+    case SaveAnswer::FAILED:
+      outcome.save_failed = true;
+      break;
+  }
   out("【中断終了】", 0, true, true);
   out("", 0, false, true);
   throw FrameInterrupted{};
@@ -52,9 +73,31 @@ RunOutcome outcome_of(const Problem& problem, const SearchResult& result, double
   return o;
 }
 
+// The report could not be written (a full disk, say) after the search had its answer: the
+// complete search keeps that answer as its saved state, so that a resumed run reports it
+// instead of searching again. A part's file is written finished, ready for the merge.
+void keep_answer(const Problem& problem, const SearchRun& run) {
+  if (problem.mode != SearchMode::COMPLETE) return;  // any checkpoint it wrote stays all the same
+  std::filesystem::path path;
+  try {
+    if (problem.part) {
+      path = write_part_file(problem, run.result, true, run.elapsed);
+    } else {
+      path = resume_path_for(problem.problem_path);
+      write_resume_file(path, saved_problem_members(problem), run.result.completed_first_moves, run.result.solutions,
+                        run.result.units);
+    }
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return;
+  }
+  std::fprintf(stderr, "報告を書けなかったため、探索の結果を残しました：%s\n",
+               printable_text(platform::text_of(path.filename())).c_str());
+}
+
 // The frame's content, one way: the resume offer, the search, then the report or the save offer. An input error ends
 // the frame with one console line; the output file is closed whatever way it ends.
-void run_frame(Problem& problem, const MergedParts& merged, RunOutcome& outcome) {
+void run_frame(Problem& problem, const MergedParts& merged, RunOutcome& outcome, Checkpoints* checkpoints) {
   // A termination signal while the header was written: nothing was searched, nothing to save.
   if (termination::received()) {
     out(termination::ending_line(), 0, true, true);
@@ -77,14 +120,15 @@ void run_frame(Problem& problem, const MergedParts& merged, RunOutcome& outcome)
       outcome = outcome_of(problem, merged.result, merged.elapsed_seconds);
       report_merged_parts(problem, merged);
     } else {
-      Checkpoints checkpoints(problem);
-      const SearchRun run = run_search(problem, resume_offer(problem), checkpoints);
+      const SearchRun run = run_search(problem, resume_offer(problem), *checkpoints);
       outcome = outcome_of(problem, run.result, run.elapsed);
-      if (run.result.interrupted) end_interrupted(problem, run, checkpoints);
-      // A finished part's file is rewritten whole by the report; a whole search's checkpoint is spent.
-      if (!problem.part) checkpoints.remove_new();
-      if (problem.part) checkpoints.remove_new_failures();
-      outcome.shortest = report_search(problem, run);
+      if (run.result.interrupted) end_interrupted(problem, run, *checkpoints, outcome);
+      try {
+        outcome.shortest = report_search(problem, run);
+      } catch (const std::system_error&) {
+        keep_answer(problem, run);
+        throw;
+      }
     }
     outcome.reported = true;
   } catch (const InputError& e) {
@@ -147,6 +191,24 @@ int run_once(const std::vector<std::string>& args) {
     close_output_file();
     return termination::exit_status();
   }
+  // Two runs of one problem at once (a double click twice, a job array run twice in one folder)
+  // would overwrite each other's state: the second is told so and ends. A folder where no lock
+  // can be made holds no state either; such a run goes on without one.
+  platform::HeldFile lock;
+  if (!problem.merge) {
+    const std::filesystem::path state = problem.part
+                                            ? part_path_for(problem.problem_path, problem.part->index, problem.part->count)
+                                            : resume_path_for(problem.problem_path);
+    if (lock.hold(lock_path_for(state)) == EWOULDBLOCK) {
+      close_output_file();
+      std::printf("設定エラー ほかの Quenlor が同じ問題を検討中です（%s を使用中）。その実行が終わってからもう一度実行してください。\n",
+                  printable_text(platform::text_of(state.filename())).c_str());
+      return 1;
+    }
+  }
+  std::optional<Checkpoints> checkpoints;
+  if (!problem.merge) checkpoints.emplace(problem);
+  bool log_failed = false;
   try {
     {
       // The search's tables take a moment to build: they are built while the header is written.
@@ -154,16 +216,31 @@ int run_once(const std::vector<std::string>& args) {
       write_header(problem);
       write_intended_line(problem);
     }
-    run_frame(problem, merged, outcome);
+    run_frame(problem, merged, outcome, checkpoints ? &*checkpoints : nullptr);
   } catch (const std::exception& e) {
-    // Writing the log failed (disk full, say): report it, still close the file and wait.
-    close_output_file();
+    // Writing the log failed (disk full, say): report it, still write the result file, then wait.
     std::fprintf(stderr, "エラー: %s\n", e.what());
+    log_failed = true;
+  }
+  close_output_file();
+  const bool json_written = write_result_json(problem, outcome);
+  if (log_failed) {
     if (!cl->nowait) end_wait();
     return 1;
   }
-  close_output_file();
-  write_result_json(problem, outcome);
+  // The state is spent only once the report and every result file are written: a finished
+  // part's file was rewritten whole by the report, a whole search's checkpoint goes.
+  if (checkpoints && outcome.searched && !outcome.interrupted && json_written) {
+    if (problem.part)
+      checkpoints->remove_new_failures();
+    else
+      checkpoints->remove_new();
+  }
+  // A state that could not be saved is a failure, whatever ended the search.
+  if (outcome.save_failed) {
+    if (!cl->nowait && !termination::received()) end_wait();
+    return 1;
+  }
   // Nobody waits at the end of a run a signal ended, and it ends with the signal's status.
   if (termination::received()) return termination::exit_status();
   if (!cl->nowait) end_wait();

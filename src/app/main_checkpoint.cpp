@@ -23,6 +23,8 @@ Checkpoints::Checkpoints(const Problem& p)
 }
 
 void Checkpoints::write_failures(const ExactFailureTable& table) {
+  // Beside a state that could not be written the facts would only take the space it needs.
+  if (state_failed_) return;
   try {
     write_failure_facts(facts_path_, problem_fingerprint(problem_), table);
     facts_written_ = true;
@@ -45,12 +47,12 @@ void Checkpoints::write(const SearchResult& state) {
       const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
       write_part_file(p, state, false, elapsed);
     } else {
-      save_resume_file(path_, p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs,
-                       state.completed_first_moves, state.solutions, p.mode == SearchMode::COMPLETE, state.units,
-                       search_order_name(p));
+      write_resume_file(path_, saved_problem_members(p), state.completed_first_moves, state.solutions, state.units);
     }
     written_ = true;
+    state_failed_ = false;
   } catch (const std::runtime_error& e) {
+    state_failed_ = true;
     // The search is worth more than its checkpoint: it goes on, and the next one may succeed.
     std::fprintf(stderr, "\n%s\n", e.what());
   }

@@ -19,7 +19,7 @@ class Checkpoints {
 
   // Writes `state`; a failure is told on standard error and the search goes on.
   void write(const SearchResult& state);
-  // Writes the failure table's facts beside the state, likewise.
+  // Writes the failure table's facts beside the state, likewise; not after a state that failed.
   void write_failures(const ExactFailureTable& table);
   // Removes the facts this run wrote, unless their file was there before the run: a finished
   // part needs them no more.
@@ -34,6 +34,7 @@ class Checkpoints {
   std::filesystem::path path_;
   bool existed_before_ = false;
   bool written_ = false;
+  bool state_failed_ = false;  // the last checkpoint's state could not be written
   std::filesystem::path facts_path_;
   bool facts_existed_before_ = false;
   bool facts_written_ = false;

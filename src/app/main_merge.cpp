@@ -113,6 +113,11 @@ std::vector<std::pair<int64_t, Solution>> part_solutions(const Problem& p, const
   if (f.total_units != int64_t(units.size()))
     throw InputError(what + " の単位の数 " + std::to_string(f.total_units) + " がこの問題の " +
                      std::to_string(units.size()) + " と違います（別の版の Quenlor で書かれたものかもしれません）");
+  // Part K of N has the units K, K + N, K + 2N, ... of the list: a finished part has done them all.
+  const int64_t own_units = f.total_units >= f.index ? (f.total_units - f.index) / f.count + 1 : 0;
+  if (f.completed_units != own_units)
+    throw InputError(what + " の completed_units " + std::to_string(f.completed_units) + " がその部分の単位の数 " +
+                     std::to_string(own_units) + " と違います");
   if (int64_t(f.solutions.size()) > p.limit)
     throw InputError(what + " の解が LIMIT より多くあります: " + std::to_string(f.solutions.size()));
   std::vector<std::vector<std::string>> lines;

@@ -104,7 +104,7 @@ ResumePoint resume_offer(const Problem& p) {
   return point;
 }
 
-bool save_offer(const Problem& p, const SearchResult& result, double elapsed) {
+SaveAnswer save_offer(const Problem& p, const SearchResult& result, double elapsed) {
   // Without a terminal nobody can answer: a complete search, the one meant to run unattended
   // for hours, keeps its state as on a termination signal.
   if (p.mode == SearchMode::COMPLETE && !termination::stdin_is_terminal()) termination::take_as(platform::SIGNAL_INTERRUPT);
@@ -114,30 +114,40 @@ bool save_offer(const Problem& p, const SearchResult& result, double elapsed) {
       if (!show_question("再開用ファイルを出力しますか？（Y/N）"))
         termination::take_as(platform::SIGNAL_INTERRUPT);
       else if (!read_answer())
-        return false;
+        return SaveAnswer::DECLINED;
     } catch (const FrameInterrupted&) {
       // A termination signal at the question saves as if it had come during the search.
       if (!termination::received()) throw;
     }
   }
   if (termination::received()) out(termination::saving_line(), 0, true, true);
-  std::filesystem::path path;
-  try {
+  const std::filesystem::path path =
+      p.part ? part_path_for(p.problem_path, p.part->index, p.part->count) : resume_path_for(p.problem_path);
+  const auto save = [&] {
     if (p.part) {
-      path = write_part_file(p, result, false, elapsed);
+      write_part_file(p, result, false, elapsed);
     } else {
-      path = resume_path_for(p.problem_path);
-      save_resume_file(path, p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs,
-                       result.completed_first_moves, result.solutions, p.mode == SearchMode::COMPLETE,
-                       result.units, search_order_name(p));
+      write_resume_file(path, saved_problem_members(p), result.completed_first_moves, result.solutions, result.units);
+    }
+  };
+  try {
+    try {
+      save();
+    } catch (const std::runtime_error&) {
+      // The failure facts only speed a resumed search up: on a disk too full for both, the
+      // state itself goes first.
+      std::error_code ec;
+      if (!std::filesystem::remove(facts_path_for(path), ec)) throw;
+      save();
     }
   } catch (const std::runtime_error& e) {
     // Nothing was saved: say so plainly rather than report a save.
     std::fprintf(stderr, "%s\n", e.what());
-    return true;  // not declined: the last checkpoint, if any, is all that is left
+    out("再開用ファイルを保存できませんでした。", 0, true, true);
+    return SaveAnswer::FAILED;  // the last checkpoint, if any, is all that is left
   }
   out("再開用ファイルを保存しました：" + printable_text(platform::text_of(path.filename())), 0, true, true);
-  return true;
+  return SaveAnswer::SAVED;
 }
 
 }  // namespace quenlor

@@ -18,8 +18,10 @@ namespace quenlor {
 ResumePoint resume_offer(const Problem& problem);
 
 // Asks whether to save the interrupted search's state: the resume file, or a part's part file.
-// After a termination signal, and in a complete search without a terminal to answer, saves
-// without asking. Returns false when the user declined the save. Throws FrameInterrupted.
-bool save_offer(const Problem& problem, const SearchResult& result, double elapsed);
+// After a termination signal, and in a complete search without a terminal to answer (or when
+// the question cannot be shown), saves without asking. A save that fails is told on the
+// console and in the output file. Throws FrameInterrupted.
+enum class SaveAnswer { SAVED, DECLINED, FAILED };
+SaveAnswer save_offer(const Problem& problem, const SearchResult& result, double elapsed);
 
 }  // namespace quenlor

@@ -321,7 +321,8 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
                      std::span<const shogi::Move> first_moves, int64_t total_first_moves,
                      const std::vector<uint64_t>& debug_path, SearchResult& result) {
   const int64_t thread_count = std::max<int64_t>(1, request.threads);
-  ExactFailureTable table(request.tt_memory_mb);
+  const auto table_owner = std::make_shared<ExactFailureTable>(request.tt_memory_mb);
+  ExactFailureTable& table = *table_owner;
   if (table.reduced()) {
     // The search is slower on a smaller table, never wrong: the run says what it took.
     const std::size_t mb = table.bytes() >> 20;
@@ -531,7 +532,7 @@ void complete_search(shogi::Position& start, const shogi::Position& target, cons
     take_coarse_state(ledger.snapshot(), result);
   if (stack_full_at >= 0) report_stack_full(*request.reporter, stack_full_at, stack_cap);
   if (result.interrupted) {
-    if (request.keep_failures) request.keep_failures(table);
+    result.failures = table_owner;
     return;
   }
   progress(ledger.done_share(), ledger.found());

@@ -13,7 +13,7 @@ namespace {
 // the work that comes first is the work most likely needed, and the walkers that went ahead on
 // later units come back to it as they end theirs. Asking costs the asker nothing: it takes the
 // next unit meanwhile, and the parts join the waiting units in their place in the order.
-constexpr int64_t FRONT_SPLIT_AGE = int64_t(1) << 18;
+constexpr int64_t FRONT_SPLIT_AGE = int64_t(1) << 16;
 // A first move's share of the work, divided among its units and halved at each split: exact
 // in sums, so a finished search shows 100 %.
 constexpr uint64_t FIRST_MOVE_SHARE = uint64_t(1) << 40;

@@ -33,7 +33,7 @@ class WrittenFile {
   int create(const std::filesystem::path& path);  // 0 or the error number
   int write(std::string_view text);              // all of it; 0 or the error number
   int flush_to_disk();                           // the data is on the disk when it returns 0
-  int close();                                   // closing can report a late write error
+  int close();                                   // closing can report a late write error; once
  private:
   std::intptr_t handle_ = -1;
 };
@@ -46,6 +46,26 @@ int rename_over(const std::filesystem::path& from, const std::filesystem::path& 
 // Flushes the directory that holds `path`, where a rename lives on POSIX file systems (Windows'
 // write-through rename needs none). A file system that cannot flush a directory is no error.
 int flush_directory_of(const std::filesystem::path& path);
+
+// A file held by this process for as long as it runs: another process that asks for it is
+// refused until this one lets it go, ends or dies (the system releases it then). The file is
+// created when missing and removed when let go.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  ~HeldFile();
+  // 0; EWOULDBLOCK when another process holds it; or the error number.
+  int hold(const std::filesystem::path& path);
+
+ private:
+  std::filesystem::path path_;
+  std::intptr_t handle_ = -1;
+};
+
+// This process's number, unique among the processes running on the machine.
+unsigned long current_process_id();
 
 // Opens a file for appending bytes, created when missing; nullptr with errno set on failure.
 std::FILE* open_for_append(const std::filesystem::path& path);

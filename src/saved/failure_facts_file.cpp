@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/paths.h"
 #include "saved/saved_problem.h"
 #include "support/file_io.h"
 
@@ -39,8 +40,17 @@ uint64_t number_at(std::string_view bytes, std::size_t at) {
 }  // namespace
 
 std::filesystem::path facts_path_for(const std::filesystem::path& state_path) {
-  std::filesystem::path path = state_path;
-  return path.replace_extension(".facts");
+  // One byte longer than the state's ".json": a state name that just fits the file system's
+  // 255 bytes has its stem cut, at a character's start, so that its facts can be kept too.
+  constexpr std::size_t NAME_LIMIT = 255;
+  const std::string extension = ".facts";
+  std::string stem = platform::text_of(state_path.stem());
+  if (stem.size() + extension.size() > NAME_LIMIT) {
+    std::size_t cut = NAME_LIMIT - extension.size();
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
+  }
+  return state_path.parent_path() / platform::path_of(stem + extension);
 }
 
 uint64_t problem_fingerprint(const Problem& p) {

@@ -19,6 +19,8 @@
 
 namespace quenlor {
 
+// Beside the state: its name with ".facts" for ".json", the stem cut when that would pass the
+// file system's 255-byte name limit.
 std::filesystem::path facts_path_for(const std::filesystem::path& state_path);
 
 // What the facts belong to: the problem's values as its saved state records them.

@@ -1,6 +1,8 @@
 #include "saved/part_file.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <regex>
 #include <system_error>
 #include <utility>
@@ -69,6 +71,18 @@ int64_t count_member(const Json& object, const std::string& path, const char* ke
   return count_value(member(object, path, key), path + key, least);
 }
 
+// FNV-1a over the document's members but the check itself, as compact JSON: a part file is
+// read on another machine, and a solution dropped or a part marked finished by an editor or a
+// damaged disk would make the merge's answer wrong.
+std::string document_check(Json document) {
+  document.erase("check");
+  uint64_t h = 14695981039346656037ull;
+  for (const char c : document.dump(-1, ' ', false, Json::error_handler_t::replace)) h = (h ^ uint8_t(c)) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016" PRIx64, h);
+  return hex;
+}
+
 }  // namespace
 
 std::filesystem::path part_path_for(const std::filesystem::path& problem_path, int64_t index, int64_t count) {
@@ -101,7 +115,7 @@ std::string part_file_text(const PartFile& part) {
   stats["pruned_by_depth"] = part.stats.pruned_by_depth;
   Json progress = {{"finished", part.finished}, {"units", part.total_units}, {"completed_units", part.completed_units}};
   if (part.units && !part.finished) put_unit_progress(progress, *part.units, solutions);
-  const Json document = {
+  Json document = {
       {"version", PROGRAM_VERSION},
       {"problem", part.problem},
       {"part", {{"index", part.index}, {"count", part.count}}},
@@ -109,6 +123,7 @@ std::string part_file_text(const PartFile& part) {
       {"solutions", std::move(solutions)},
       {"statistics", std::move(stats)},
   };
+  document["check"] = document_check(document);
   return document.dump(2);
 }
 
@@ -125,6 +140,16 @@ PartFile parse_part_file(std::string_view text) {
     throw InputError("JSON として読めません: " + why);
   }
   if (!document.is_object()) throw InputError("JSON のオブジェクトではありません");
+  // Only this version's part files are taken: another one may list its units otherwise, and
+  // one without a check value cannot be trusted from another machine.
+  const auto version = document.find("version");
+  if (version == document.end() || !version->is_string() || version->get<std::string>() != PROGRAM_VERSION) {
+    const std::string written = version == document.end() ? "版の記載なし"
+                                : version->is_string()    ? printable_text(version->get<std::string>())
+                                                          : printable_text(version->dump());
+    throw InputError("別の版（" + written + "）の Quenlor で書かれています（この版は " + PROGRAM_VERSION +
+                     "）。その部分をこの版でもう一度実行してください");
+  }
 
   PartFile part;
   part.problem = object_member(document, "", "problem");
@@ -167,6 +192,9 @@ PartFile parse_part_file(std::string_view text) {
   for (const auto& [name, counter] : COUNTERS) part.stats.*counter = count_member(stats, "statistics.", name, 0);
   for (const Json& n : array_member(stats, "statistics.", "pruned_by_depth"))
     part.stats.pruned_by_depth.push_back(count_value(n, "statistics.pruned_by_depth", 0));
+  const auto check = document.find("check");
+  if (check == document.end() || !check->is_string() || check->get<std::string>() != document_check(document))
+    throw InputError("検査値が内容と合いません（書き換えられたか壊れています）");
   return part;
 }
 
@@ -188,8 +216,7 @@ PartFile read_part_file(const std::filesystem::path& path) {
 
 std::filesystem::path write_part_file(const Problem& p, const SearchResult& result, bool finished, double elapsed) {
   PartFile f;
-  f.problem =
-      problem_members(p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs, true, search_order_name(p));
+  f.problem = saved_problem_members(p);
   f.index = p.part->index;
   f.count = p.part->count;
   f.finished = finished;

@@ -29,6 +29,7 @@ struct RunOutcome {
   SearchStats stats;
   double elapsed_seconds = 0;
   std::optional<int64_t> shortest;  // --shortest's answer, when the report gave one
+  bool save_failed = false;  // the interrupted search's state could not be saved
 };
 
 struct RunExtras {

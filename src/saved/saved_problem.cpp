@@ -41,6 +41,25 @@ MoveOrder search_order(const Problem& p) {
 
 std::string search_order_name(const Problem& p) { return p.extras.check ? "intended_line_first" : ""; }
 
+namespace {
+
+// The check's intended line in USI; empty for every other run.
+std::vector<std::string> intended_line(const Problem& p) {
+  std::vector<std::string> line;
+  if (p.extras.check)
+    for (const shogi::Move m : p.extras.check->record.moves) line.push_back(shogi::to_usi(m));
+  return line;
+}
+
+}  // namespace
+
+Json saved_problem_members(const Problem& p) {
+  Json problem = problem_members(p.start_sfen, p.target_sfen, p.max_depth, p.limit, p.margin, p.fixed_rfs,
+                                 p.mode == SearchMode::COMPLETE, search_order_name(p));
+  if (p.extras.check) problem["intended_line"] = intended_line(p);
+  return problem;
+}
+
 const Json* json_member(const Json& object, const char* key) {
   if (!object.is_object()) return nullptr;
   const auto it = object.find(key);
@@ -79,6 +98,11 @@ bool same_fixed(const Json* v, const std::vector<int>& fixed) {
 }
 
 // Absent is generation order.
+bool same_line(const Json* v, const std::vector<std::string>& line) {
+  if (line.empty()) return !v;
+  return v && *v == Json(line);
+}
+
 bool same_order(const Json* v, const std::string& order) {
   if (order.empty()) return !v;
   return v && v->is_string() && v->get<std::string>() == order;
@@ -191,6 +215,9 @@ std::vector<std::string> problem_mismatches(const nlohmann::ordered_json* found,
       {"search_mode", same_mode(json_member(problem, "search_mode"), p.mode)},
       // Saved units and first-move counts are places in the search's order of moves.
       {"search_order", same_order(json_member(problem, "search_order"), search_order_name(p))},
+      // A check's order follows its intended line: places saved in one line's order are other
+      // moves in another's.
+      {"intended_line", same_line(json_member(problem, "intended_line"), intended_line(p))},
   };
   std::vector<std::string> names;
   for (const auto& [key, same] : checks)

@@ -7,7 +7,8 @@
 //   "problem": { "start_sfen": "...", "target_sfen": "...", "max_depth": 6, "limit": 10,
 //                "margin": 0, "fixed_pieces": [13, 77],        (ascending)
 //                "search_mode": "complete",                    (the complete search only)
-//                "search_order": "intended_line_first" }       (a check's order only)
+//                "search_order": "intended_line_first",        (a check's order only)
+//                "intended_line": ["7g7f", "3c3d", ...] }      (a check only: its record's moves)
 
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +34,11 @@ nlohmann::ordered_json problem_members(const std::string& start_sfen, const std:
                                        int64_t limit, int64_t margin, std::span<const int> fixed_rfs,
                                        bool complete_search, const std::string& search_order = "");
 
+// This run's problem as its saved states hold it: problem_members, and for a check the
+// intended line (USI), which orders its moves: a state saved for one line is not resumed for
+// another of the same start, target and length.
+nlohmann::ordered_json saved_problem_members(const Problem& p);
+
 // The order of the complete search's moves for this run: a check looks at the intended line's
 // moves first, where cooks are; every other run keeps generation order.
 MoveOrder search_order(const Problem& p);
@@ -45,7 +51,7 @@ std::string search_order_name(const Problem& p);
 const nlohmann::ordered_json* json_member(const nlohmann::ordered_json& object, const char* key);
 
 // The problem members of a saved file that differ from this run's, in the order start_sfen,
-// target_sfen, max_depth, limit, margin, fixed_pieces, search_mode, search_order; an absent
+// target_sfen, max_depth, limit, margin, fixed_pieces, search_mode, search_order, intended_line; an absent
 // member is none.
 std::vector<std::string> problem_mismatches(const nlohmann::ordered_json* problem, const Problem& p);
 

@@ -44,15 +44,47 @@ void replace_file_durably(const std::filesystem::path& path, std::string_view te
   replace_file_durably_by(path, what, [&](const std::function<bool(std::string_view)>& put) { return put(text); });
 }
 
+namespace {
+
+// `path`'s name and `suffix` beside it. A file system's names hold 255 bytes (UTF-16 units on
+// Windows, never more than the UTF-8 bytes), and a problem's own name may nearly fill them:
+// the name is cut, at a character's start, to leave room for the suffix.
+std::filesystem::path beside(const std::filesystem::path& path, const std::string& suffix) {
+  constexpr std::size_t KEPT = 200;
+  std::string name = platform::text_of(path.filename());
+  if (name.size() > KEPT) {
+    std::size_t cut = KEPT;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return path.parent_path() / platform::path_of(name + suffix);
+}
+
+}  // namespace
+
+std::filesystem::path temporary_path_for(const std::filesystem::path& path) {
+  return beside(path, "." + std::to_string(platform::current_process_id()) + ".tmp");
+}
+
+std::filesystem::path lock_path_for(const std::filesystem::path& path) { return beside(path, ".lock"); }
+
 void replace_file_durably_by(const std::filesystem::path& path, const std::string& what,
                              const std::function<bool(const std::function<bool(std::string_view)>& put)>& produce) {
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  const auto fail = [&](const char* verb, const std::filesystem::path& file, int err) {
-    return std::runtime_error(what + "を" + verb + ": " + platform::text_of(file) + "（" + system_reason(err) + "）");
-  };
+  const std::filesystem::path temporary = temporary_path_for(path);
   platform::WrittenFile file;
+  bool created = false;
+  // A failed write takes its temporary file with it: left behind, a partial file would hold
+  // the space a later save needs.
+  const auto fail = [&](const char* verb, const std::filesystem::path& failed, int err) {
+    if (created) {
+      file.close();  // an open file keeps its space, and Windows removes no open file
+      std::error_code ec;
+      std::filesystem::remove(temporary, ec);
+    }
+    return std::runtime_error(what + "を" + verb + ": " + platform::text_of(failed) + "（" + system_reason(err) + "）");
+  };
   if (const int err = file.create(temporary)) throw fail("書けません", temporary, err);
+  created = true;
   // The data must be on the disk before the rename makes it the file: otherwise a power loss
   // can leave the new name pointing at an empty file.
   int err = 0;
@@ -60,6 +92,7 @@ void replace_file_durably_by(const std::filesystem::path& path, const std::strin
     throw fail("書けません", temporary, err ? err : EIO);
   if ((err = file.flush_to_disk()) != 0 || (err = file.close()) != 0) throw fail("書けません", temporary, err);
   if ((err = platform::rename_over(temporary, path)) != 0) throw fail("置き換えられません", path, err);
+  created = false;  // it is the file now
   // The rename itself lives in the directory: flush it too.
   if ((err = platform::flush_directory_of(path)) != 0) throw fail("保存できません", path, err);
 }

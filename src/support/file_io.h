@@ -29,10 +29,18 @@ constexpr std::size_t MAX_TEXT_INPUT_BYTES = std::size_t(64) << 20;
 // a file larger than `max_bytes` (EFBIG, refused before it is read) throws FileError.
 std::string read_file_bytes(const std::filesystem::path& path, std::size_t max_bytes = SIZE_MAX);
 
-// Replaces `path` with `text`: writes "<path>.tmp", flushes it to the disk, renames it over
-// `path` in one step and flushes the directory, so that neither a stop nor a power loss leaves
-// a half-written or empty file. Throws std::runtime_error naming `what` (the file's kind), the
-// file and the system's reason.
+// The temporary file a durable replace of `path` writes first: beside it, "{name}.{process
+// id}.tmp", so that two runs writing one file at once never write through one temporary file,
+// with the name cut as needed to fit the file system's name limit.
+std::filesystem::path temporary_path_for(const std::filesystem::path& path);
+
+// The lock a run holds on a state file while it runs: "{name}.lock" beside it (cut likewise).
+std::filesystem::path lock_path_for(const std::filesystem::path& path);
+
+// Replaces `path` with `text`: writes its temporary file, flushes it to the disk, renames it
+// over `path` in one step and flushes the directory, so that neither a stop nor a power loss
+// leaves a half-written or empty file. Throws std::runtime_error naming `what` (the file's
+// kind), the file and the system's reason; the temporary file is then removed.
 void replace_file_durably(const std::filesystem::path& path, std::string_view text, const std::string& what);
 
 // The same for a file too large to build in memory first: `produce` hands its text to `put` in

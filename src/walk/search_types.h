@@ -88,6 +88,9 @@ struct SearchResult {
   // The complete search's work left at a checkpoint or an interrupt (its solutions are then
   // in the one-thread order); none when it ran to its end.
   std::optional<UnitProgress> units;
+  // An interrupted complete search's failure table, for its caller to keep beside the state
+  // once the state itself is saved.
+  std::shared_ptr<const ExactFailureTable> failures;
 };
 
 // The interrupt key pressed before the search began its walk: the run frame ends at once.

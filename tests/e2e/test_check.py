@@ -134,7 +134,7 @@ def test_json_of_a_check(ws):
                                  "cooks": [{"solution": 2, "departure_ply": 2}, {"solution": 3, "departure_ply": 1},
                                            {"solution": 4, "departure_ply": 1}]}
     assert document["counters"]["total_nodes"] > 0
-    assert not (ws.dir / "result.json.tmp").exists()
+    assert not list(ws.dir.glob("*.tmp"))
 
 
 def test_json_of_a_default_run(ws):
@@ -169,13 +169,14 @@ def test_kif_files_of_a_default_run_and_an_unwritable_one(ws):
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
     ws.problem()
     (ws.dir / "kif").mkdir()
-    (ws.dir / "kif" / "problem_1.kif.tmp").mkdir()  # the first file's temporary name is taken
+    (ws.dir / "kif" / "problem_1.kif" / "inside").mkdir(parents=True)  # a folder where the first file goes
     result = ws.run("--nowait", "--kif-out", "kif")
     assert result.returncode == 0
     console = result.stdout.decode()
-    assert f"KIFファイルを書けません: {ws.dir}/kif/problem_1.kif.tmp（ファイルではなくフォルダです）\n" in console
+    assert f"KIFファイルを置き換えられません: {ws.dir}/kif/problem_1.kif（ファイルではなくフォルダです）\n" in console
     assert "【終了】" in console
-    assert not (ws.dir / "kif" / "problem_1.kif").exists()
+    assert (ws.dir / "kif" / "problem_1.kif").is_dir()
+    assert not list((ws.dir / "kif").glob("*.tmp")), "the failed file's temporary file stays"
     text = (ws.dir / "kif" / "problem_2.kif").read_bytes().decode("shift_jis")
     assert "   3 ２二角(88)   ( 0:00/00:00:00)\r\n   4 同　銀(31)" in text
 
@@ -292,15 +293,24 @@ def test_interrupted_check_gives_no_verdict_and_resumes_to_the_same_one(ws):
     assert json.loads((ws.dir / "resumed.json").read_text())["solutions"] == whole["solutions"]
 
 
-@pytest.mark.parametrize("order,resumed", [(None, False), ("intended_line_first", True)])
-def test_a_check_resumes_only_a_state_of_its_own_order(ws, order, resumed):
-    # Saved first moves and units are places in the search's order: a check's state saved before
-    # checks took the intended moves first names none, and is refused rather than misread.
+@pytest.mark.parametrize("order,line,refused", [
+    (None, None, "search_order"),
+    ("intended_line_first", None, "intended_line"),
+    # Another intended line of the same start, target and length: its places are other moves.
+    ("intended_line_first", COOKED_SOLUTIONS[1], "intended_line"),
+    ("intended_line_first", COOKED_SOLUTIONS[0], None),
+])
+def test_a_check_resumes_only_a_state_of_its_own_order(ws, order, line, refused):
+    # Saved first moves and units are places in the search's order, which follows the intended
+    # line: a check's state saved in another order, or for another line, is refused rather than
+    # misread.
     problem = {"start_sfen": INI_SFEN,
                "target_sfen": "lnsgkgsnl/1r5b1/p1pppp1pp/1p4p2/9/2P4P1/PP1PPPP1P/1B5R1/LNSGKGSNL b - 5",
                "max_depth": 4, "limit": 10, "margin": 0, "fixed_pieces": [], "search_mode": "complete"}
     if order:
         problem["search_order"] = order
+    if line:
+        problem["intended_line"] = line
     # The first move 7g7f done, both of its solutions saved.
     state = {"version": "1.0.1", "problem": problem, "progress": {"completed_first_moves": 1},
              "solutions": COOKED_SOLUTIONS[:2]}
@@ -308,13 +318,14 @@ def test_a_check_resumes_only_a_state_of_its_own_order(ws, order, resumed):
     result = check(ws, "cooked.csa", COOKED_CSA, "--resume")
     console = result.stdout.decode()
     lines = console.split("\n")
-    if resumed:
+    if not refused:
         assert result.returncode == 3 and "再開用ファイルを使って検討を再開します。" in lines
         assert "余詰があります：作意手順のほかに3通りの解があります。\n" in console
     else:
+        # Not offered: the check ends, saying why and how to start afresh.
         assert result.returncode == 4, console
-        assert lines[-2:] == ["入力値エラー: 再開用ファイル「cooked_resume.json」はこの棋譜の検討には使えません"
-                              "（search_order 不一致）。最初から検討するには --fresh を付けてください。", ""]
+        assert lines[-1] == "" and lines[-2].startswith("入力値エラー: 再開用ファイル「cooked_resume.json」はこの棋譜の検討には使えません（")
+        assert f"{refused} 不一致" in lines[-2] and lines[-2].endswith("）。最初から検討するには --fresh を付けてください。")
 
 
 COOKED_TARGET = "lnsgkgsnl/1r5b1/p1pppp1pp/1p4p2/9/2P4P1/PP1PPPP1P/1B5R1/LNSGKGSNL b - 5"
@@ -322,7 +333,8 @@ COOKED_TARGET = "lnsgkgsnl/1r5b1/p1pppp1pp/1p4p2/9/2P4P1/PP1PPPP1P/1B5R1/LNSGKGS
 
 def saved_check_state(target=COOKED_TARGET, limit=10, solutions=COOKED_SOLUTIONS[:2]):
     problem = {"start_sfen": INI_SFEN, "target_sfen": target, "max_depth": 4, "limit": limit, "margin": 0,
-               "fixed_pieces": [], "search_mode": "complete", "search_order": "intended_line_first"}
+               "fixed_pieces": [], "search_mode": "complete", "search_order": "intended_line_first",
+               "intended_line": COOKED_SOLUTIONS[0]}
     return json.dumps({"version": "1.0.1", "problem": problem, "progress": {"completed_first_moves": 1},
                        "solutions": solutions})
 

@@ -66,24 +66,29 @@ def test_save_after_interrupt_writes_the_exact_layout(ws):
     assert list(document["problem"]) == ["start_sfen", "target_sfen", "max_depth", "limit", "margin", "fixed_pieces"]
     assert document["version"] == "1.0.1"
     assert isinstance(document["progress"]["completed_first_moves"], int)
-    assert not (ws.dir / "problem_resume.json.tmp").exists()
+    assert not list(ws.dir.glob("*.tmp"))
     assert ws.output().endswith("再開用ファイルを保存しました：problem_resume.json\n【中断終了】\n\n")
 
 
-def test_save_on_a_full_disk_gives_the_reason(ws):
+def test_save_on_a_full_disk_gives_the_reason_and_fails(ws):
     # The temporary file links to /dev/full, where every write fails as on a full disk.
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
     ws.problem(**LONG_PROBLEM)
-    os.symlink("/dev/full", ws.dir / "problem_resume.json.tmp")
     child = spawn(ws, "--nowait")
+    temporary = ws.dir / f"problem_resume.json.{child.pid}.tmp"
+    os.symlink("/dev/full", temporary)
     interrupt_search(child)
     child.expect_exact("再開用ファイルを出力しますか？（Y/N）")
     child.sendline("y")
-    child.expect_exact(f"再開用ファイルを書けません: {ws.dir}/problem_resume.json.tmp（ディスクの空き容量が足りません）")
+    child.expect_exact(f"再開用ファイルを書けません: {temporary}（ディスクの空き容量が足りません）")
+    child.expect_exact("再開用ファイルを保存できませんでした。")
     child.expect_exact("【中断終了】")
     child.expect(pexpect.EOF)
+    child.wait()
+    assert child.exitstatus == 1
     assert not resume_file(ws).exists()
-    assert "再開用ファイルを保存しました" not in ws.output()
+    assert not os.path.lexists(temporary)
+    assert ws.output().endswith("再開用ファイルを保存できませんでした。\n【中断終了】\n\n")
 
 
 def test_resume_counts_first_moves_from_the_start_after_a_second_interrupt(ws):

@@ -74,7 +74,8 @@ def test_a_part_writes_its_file_and_reports_its_own_solutions(ws):
     assert "分割探索：3個の部分の2番目" in console
     assert "部分ファイルを保存しました：problem_part2of3.json" in console
     saved = json.loads((ws.dir / "problem_part2of3.json").read_bytes())
-    assert list(saved) == ["version", "problem", "part", "progress", "solutions", "statistics"]
+    assert list(saved) == ["version", "problem", "part", "progress", "solutions", "statistics", "check"]
+    assert saved["check"] == check_value(saved)
     assert saved["problem"]["search_mode"] == "complete"
     assert saved["part"] == {"index": 2, "count": 3}
     assert saved["progress"]["finished"] is True
@@ -109,9 +110,22 @@ def three_parts(ws):
     return ws
 
 
-def edit(path, change):
+def check_value(document):
+    """The part file's check value: FNV-1a over its members but the check, as compact JSON."""
+    h = 14695981039346656037
+    text = json.dumps({k: v for k, v in document.items() if k != "check"}, ensure_ascii=False, separators=(",", ":"))
+    for byte in text.encode():
+        h = ((h ^ byte) * 1099511628211) % (1 << 64)
+    return f"{h:016x}"
+
+
+def edit(path, change, signed=True):
+    """Changes a part file; `signed`: as a program would have written it, with its check value
+    made anew (otherwise as an editor or a damaged disk leaves it)."""
     document = json.loads(path.read_bytes())
     change(document)
+    if signed:
+        document["check"] = check_value(document)
     path.write_text(json.dumps(document), encoding="utf-8")
 
 
@@ -149,6 +163,16 @@ def other_split(ws):
      ['部分ファイル problem_part3of3.json が壊れています: statistics.total_nodes が 0 以上の整数ではありません: "many"']),
     (lambda ws: edit(part(ws, 1), lambda d: d.update(solutions={})), [],
      ["部分ファイル problem_part1of3.json が壊れています: solutions が配列ではありません"]),
+    # Edited, or damaged into another well-formed file: the check value tells.
+    (lambda ws: edit(part(ws, 1), lambda d: d["solutions"].pop(), signed=False), [],
+     ["部分ファイル problem_part1of3.json が壊れています: 検査値が内容と合いません（書き換えられたか壊れています）"]),
+    (lambda ws: edit(part(ws, 1), lambda d: d["progress"].update(completed_units=0), signed=False), [],
+     ["部分ファイル problem_part1of3.json が壊れています: 検査値が内容と合いません（書き換えられたか壊れています）"]),
+    (lambda ws: edit(part(ws, 1), lambda d: d["progress"].update(completed_units=0)), [],
+     ["部分ファイル problem_part1of3.json の completed_units 0 がその部分の単位の数 1 と違います"]),
+    (lambda ws: edit(part(ws, 3), lambda d: d.update(version="0.9")), [],
+     ["部分ファイル problem_part3of3.json が壊れています: 別の版（0.9）の Quenlor で書かれています（この版は 1.0.1）。"
+      "その部分をこの版でもう一度実行してください"]),
     (lambda ws: (part(ws, 1).unlink(), edit(part(ws, 3), lambda d: d["part"].update(index=2))), [],
      ["部分 1/3 の部分ファイルがありません",
       "部分 2/3 の部分ファイルが重複しています: problem_part2of3.json、problem_part3of3.json",

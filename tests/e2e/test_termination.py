@@ -102,7 +102,7 @@ def test_signal_during_the_search_saves_and_ends_with_its_status(ws, sig, mode, 
     assert list(saved) == ["version", "problem", "progress", "solutions"]
     assert ("search_mode" in saved["problem"]) == (mode == "complete")
     assert ws.output().endswith(f"{saving(sig)}\n再開用ファイルを保存しました：problem_resume.json\n【中断終了】\n\n")
-    assert not (ws.dir / "problem_resume.json.tmp").exists()
+    assert not list(ws.dir.glob("*.tmp"))
 
 
 @pytest.mark.parametrize("threads", ["3", "4", "16"])
@@ -127,7 +127,7 @@ def test_closed_output_pipe_does_not_end_the_run_before_its_save(ws):
     # goes to a pipe nobody reads. It must still save, as without anyone to answer its question.
     long_complete(ws)
     terminal, terminal_side = pty.openpty()
-    run = subprocess.Popen([ws.binary, "--nowait", "--complete"], cwd=ws.dir, stdin=terminal_side,
+    run = subprocess.Popen([ws.binary, "--nowait", "--complete", "--threads", "1"], cwd=ws.dir, stdin=terminal_side,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=dict(os.environ, LANG="C.UTF-8"))
     os.close(terminal_side)
     try:
@@ -502,3 +502,131 @@ def test_resume_file_with_a_unit_dropped_is_refused(ws):
     result = ws.run("--nowait", "--complete", "--resume")
     assert result.returncode == 0
     assert "入力値エラー: 再開用ファイルが壊れています（検査値が内容と合いません）\n" in result.stdout.decode()
+
+
+# ---- A small disk ----
+
+@pytest.fixture
+def small_disk(tmp_path):
+    """A tmpfs of 512 KB for the problem's folder: room for the state, not for the failure facts."""
+    disk = tmp_path / "disk"
+    disk.mkdir()
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=512k", "tmpfs", str(disk)], capture_output=True)
+    if mounted.returncode != 0:
+        pytest.skip("mounting a tmpfs needs root: " + mounted.stderr.decode().strip())
+    yield disk
+    subprocess.run(["umount", "-l", str(disk)], check=True)
+
+
+def test_facts_too_large_for_the_disk_leave_no_partial_file_and_the_state_saved(ws, small_disk):
+    # A failed facts write must take its partial file with it: left behind it filled the disk,
+    # and every later save of the state itself failed while the run still ended as if saved.
+    ws.config(OUTPUT_FILE="out.txt", CHECKPOINT_SECONDS="1")
+    problem = small_disk / "problem.txt"
+    problem.write_bytes(LONG_COMPLETE)
+    child = spawn(ws, "--nowait", "--complete", "--threads", "1", "-i", str(problem))
+    child.expect_exact("探索済")
+    time.sleep(3.5)  # three checkpoints: each state fits, each facts file does not
+    child.kill(signal.SIGTERM)
+    child.expect_exact(saving(signal.SIGTERM))
+    child.expect_exact("再開用ファイルを保存しました：problem_resume.json")
+    assert finish(child) == 143
+    assert not list(small_disk.glob("*.tmp"))
+    saved = json.loads((small_disk / "problem_resume.json").read_bytes())
+    assert "units_left" in saved["progress"]
+
+
+def test_a_disk_too_full_for_the_state_is_a_failed_save(ws, small_disk):
+    ws.config(OUTPUT_FILE="out.txt")
+    problem = small_disk / "problem.txt"
+    problem.write_bytes(LONG_COMPLETE)
+    child = spawn(ws, "--nowait", "--complete", "--threads", "1", "-i", str(problem))
+    after_progress(child)
+    filler = os.open(small_disk / "filler", os.O_WRONLY | os.O_CREAT)  # the rest of the disk
+    try:
+        while os.write(filler, b"\0" * 4096):
+            pass
+    except OSError:
+        pass
+    os.close(filler)
+    child.kill(signal.SIGTERM)
+    child.expect_exact(saving(signal.SIGTERM))
+    child.expect_exact("再開用ファイルを保存できませんでした。")
+    assert finish(child) == 1
+    assert not (small_disk / "problem_resume.json").exists()
+    assert not list(small_disk.glob("*.tmp"))
+    assert ws.output().endswith(f"{saving(signal.SIGTERM)}\n再開用ファイルを保存できませんでした。\n【中断終了】\n\n")
+
+
+def test_a_problem_name_that_nearly_fills_the_name_limit_still_saves(ws):
+    # 81 kanji: 243 bytes of a 255-byte limit, so "_resume.json" just fits and "….tmp" would not.
+    ws.config(OUTPUT_FILE="out.txt", CHECKPOINT_SECONDS="1")
+    stem = "問" * 81
+    ws.write(stem + ".txt", LONG_COMPLETE)
+    child = spawn(ws, "--nowait", "--complete", "--threads", "1", "-i", stem + ".txt")
+    after_progress(child)
+    time.sleep(1.5)
+    checkpoint = ws.dir / (stem + "_resume.json")
+    assert checkpoint.exists(), "no checkpoint was written"
+    child.kill(signal.SIGTERM)
+    child.expect_exact(f"再開用ファイルを保存しました：{stem}_resume.json")
+    assert finish(child) == 143
+    assert "units_left" in json.loads(checkpoint.read_bytes())["progress"]
+    facts = list(ws.dir.glob("*.facts"))  # its name cut to the limit
+    assert len(facts) == 1 and len(facts[0].name.encode()) <= 255
+
+
+def test_a_report_that_cannot_be_written_keeps_the_answer(ws, small_disk):
+    # The output file's disk has one page left: the header fits, the report of nine solutions
+    # does not. The answer must survive the failed report, in the --json file (its disk has
+    # room) and in the state that --resume reports without searching again.
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE=str(small_disk / "out.txt"))
+    ws.write("problem.txt", (BENCH / TO_THE_END).read_bytes())
+    filler = os.open(small_disk / "filler", os.O_WRONLY | os.O_CREAT)
+    try:
+        while os.write(filler, b"\0" * 4096):
+            pass
+    except OSError:
+        pass
+    os.ftruncate(filler, os.fstat(filler).st_size - 4096)
+    os.close(filler)
+    result = ws.run("--nowait", "--complete", "--threads", "2", "--json", "result.json", timeout=600)
+    assert result.returncode == 1
+    stderr = result.stderr.decode()
+    assert "エラー: 出力ファイルに書き込めません" in stderr
+    assert "報告を書けなかったため、探索の結果を残しました：problem_resume.json" in stderr
+    found = json.loads((ws.dir / "result.json").read_bytes())["solutions"]
+    assert len(found) == 9
+    assert resume_file(ws).exists()
+    again = ws.run("--nowait", "--complete", "--resume", "-o", "again.txt", "--json", "again.json", timeout=600)
+    assert again.returncode == 0
+    assert "再開用ファイルを使って検討を再開します。" in again.stdout.decode().splitlines()
+    assert json.loads((ws.dir / "again.json").read_bytes())["solutions"] == found
+    assert json.loads((ws.dir / "again.json").read_bytes())["counters"]["total_nodes"] == 0, "searched again"
+
+
+def test_a_second_run_of_the_same_problem_is_told_and_ends(ws):
+    # Two runs of one problem at once would write over each other's state: the second is
+    # refused at start; the lock goes with the first run, however it ends.
+    long_complete(ws)
+    first = spawn(ws, "--nowait", "--complete", "--threads", "1")
+    after_progress(first)
+    second = ws.run("--nowait", "--complete", "--threads", "1", "-o", "second.txt")
+    assert second.returncode == 1
+    assert second.stdout.decode() == ("設定エラー ほかの Quenlor が同じ問題を検討中です（problem_resume.json を使用中）。"
+                                      "その実行が終わってからもう一度実行してください。\n")
+    assert "【開始】" not in (ws.output("second.txt") or "")
+    # Another problem in the same folder, or a part of this one, is not held up.
+    ws.write("other.txt", LONG_COMPLETE)
+    other = spawn(ws, "--nowait", "--complete", "--threads", "1", "-i", "other.txt", "-o", "other_out.txt")
+    after_progress(other)
+    other.kill(signal.SIGTERM)
+    assert finish(other) == 143
+    first.kill(signal.SIGKILL)  # dies without a word: the system lets its lock go
+    finish(first)
+    again = spawn(ws, "--nowait", "--complete", "--threads", "1", "--resume")
+    after_progress(again)
+    again.kill(signal.SIGTERM)
+    again.expect_exact("再開用ファイルを保存しました：problem_resume.json")
+    assert finish(again) == 143
+    assert not list(ws.dir.glob("*.lock"))

@@ -232,6 +232,8 @@ MACHINE = re.compile(r"(?m)^(CPU論理コア数|CPU使用率\(初期\)|総メモ
 # after the search, is kept.
 PROGRESS = re.compile(r"(?:\r\[<時刻>\] \d+% 探索済（検出解数：\d+）(?:　探索時間：[^\r\n]*)?)+")
 SEARCH_TIMES = re.compile(r"　探索時間：\d+時間\d\d分\d\d秒(?:　残り約\d+時間\d\d分)?")
+# The threads' times in the complete search's thread counters (OUTPUT_LEVEL 3); their counts stay.
+THREAD_TIMES = re.compile(r"\d+\.\d+秒 \(\d+\.\d+%\)")
 # Wine's first start of a prefix, whose 32-bit half Debian's wine64 lacks.
 WINE_NOISE = re.compile(r'(?m)^wine: failed to open L"C:\\\\windows\\\\syswow64\\\\rundll32\.exe": c0000135\n')
 # Counters that the threads' timing changes (the complete search on several threads).
@@ -261,6 +263,7 @@ def normalise_text(side, text, masks):
     text = ELAPSED.sub("処理時間：<時間>", text)
     text = MACHINE.sub(lambda m: m.group(1) + "：<マシン>", text)
     text = SEARCH_TIMES.sub("　探索時間：<時間>", text)
+    text = THREAD_TIMES.sub("<時間>", text)
     if "progress" in masks:
         text = PROGRESS.sub(lambda m: m.group(0)[m.group(0).rfind("\r"):], text)
     if "interrupted" in masks:  # where an interrupted search stood depends on the instant
@@ -292,7 +295,11 @@ def normalise_file(side, name, data, masks):
         return f"<{len(data)} bytes, sha256 {hashlib.sha256(data).hexdigest()}>"
     if name.endswith(".json"):
         try:
-            return json.dumps(_normalise_json(side, json.loads(data), masks), ensure_ascii=False, indent=1)
+            document = json.loads(data)
+            # A part file's check value covers its time, which differs from run to run.
+            if isinstance(document, dict) and "statistics" in document and "check" in document:
+                document["check"] = "<検査値>"
+            return json.dumps(_normalise_json(side, document, masks), ensure_ascii=False, indent=1)
         except ValueError:
             pass
     for encoding in ("utf-8", "cp932"):

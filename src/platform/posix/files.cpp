@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +68,7 @@ int WrittenFile::write(std::string_view text) {
 int WrittenFile::flush_to_disk() { return ::fsync(int(handle_)) == 0 ? 0 : errno; }
 
 int WrittenFile::close() {
+  if (handle_ < 0) return 0;
   const int rc = ::close(int(handle_));
   handle_ = -1;
   return rc == 0 ? 0 : errno;
@@ -83,6 +85,28 @@ int flush_directory_of(const std::filesystem::path& path) {
   if (dir.fd >= 0 && ::fsync(dir.fd) != 0 && errno != EINVAL) return errno;
   return 0;
 }
+
+HeldFile::~HeldFile() {
+  if (handle_ < 0) return;
+  // Removed while still held, so that no other run takes a lock on a name about to go.
+  ::unlink(path_.c_str());
+  ::close(int(handle_));
+}
+
+int HeldFile::hold(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return err == EWOULDBLOCK ? EWOULDBLOCK : err;
+  }
+  path_ = path;
+  handle_ = fd;
+  return 0;
+}
+
+unsigned long current_process_id() { return static_cast<unsigned long>(::getpid()); }
 
 std::FILE* open_for_append(const std::filesystem::path& path) { return std::fopen(path.c_str(), "ab"); }
 

@@ -94,6 +94,7 @@ int WrittenFile::write(std::string_view text) {
 int WrittenFile::flush_to_disk() { return FlushFileBuffers(as_handle(handle_)) ? 0 : last_error(); }
 
 int WrittenFile::close() {
+  if (handle_ == -1) return 0;
   const BOOL ok = CloseHandle(as_handle(handle_));
   handle_ = -1;
   return ok ? 0 : last_error();
@@ -109,6 +110,26 @@ int rename_over(const std::filesystem::path& from, const std::filesystem::path& 
 }
 
 int flush_directory_of(const std::filesystem::path&) { return 0; }
+
+HeldFile::~HeldFile() {
+  if (handle_ != -1) CloseHandle(as_handle(handle_));  // FILE_FLAG_DELETE_ON_CLOSE removes it
+}
+
+int HeldFile::hold(const std::filesystem::path& path) {
+  // Opened without sharing: another process's open fails until this handle closes, which the
+  // system does when the process ends in any way.
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION ? EWOULDBLOCK : errno_of(error);
+  }
+  path_ = path;
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  return 0;
+}
+
+unsigned long current_process_id() { return GetCurrentProcessId(); }
 
 std::FILE* open_for_append(const std::filesystem::path& path) {
   std::FILE* f = _wfopen(path.c_str(), L"ab");
