@@ -436,5 +436,55 @@ TEST(UnitLedgerTest, AStopDuringAHandoverKeepsTheHandedPartInTheSavedState) {
   }
 }
 
+
+// A walker that needs work takes the next waiting unit at once, whatever the others do; only
+// then is the walker on the earliest unit, once that unit is old, asked (by none in particular)
+// for its untaken moves, which take their place in the order before the later waiting units.
+TEST(UnitLedgerTest, WaitingWorkIsTakenAtOnceAndTheOldFrontsPartsComeFirst) {
+  UnitLedger ledger(0, 2, 10, 3);
+  list(ledger, 0, 0, {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}});
+  ASSERT_EQ(walk_next(ledger, 0), (UnitKey{0, 0, 0}));
+  ASSERT_EQ(walk_next(ledger, 1), (UnitKey{0, 1, 0}));
+  EXPECT_EQ(ledger.slot(0).requests.load(), 0u) << "a young front is not asked";
+  ledger.slot(0).nodes = int64_t(1) << 20;  // the front has walked long since it began
+  ASSERT_EQ(walk_next(ledger, 2), (UnitKey{0, 2, 0})) << "taken without waiting for the front";
+  EXPECT_EQ(ledger.slot(0).requests.load(), UnitLedger::SPLIT) << "the old front is asked for a part";
+  // The front hands over its untaken moves at two depths; nobody waits for them.
+  ledger.hand_over(0, {unit_with_key({0, 0, 2, 3}), unit_with_key({0, 0, 5})});
+  EXPECT_EQ(ledger.slot(0).requests.load(), 0u);
+  ledger.finish(1, true);
+  ledger.slot(0).nodes = int64_t(2) << 20;  // old again
+  ASSERT_EQ(walk_next(ledger, 1), (UnitKey{0, 0, 2, 3})) << "the front's parts before the next first move";
+  EXPECT_EQ(ledger.slot(0).requests.load(), 0u) << "not asked again while its last parts wait";
+  ledger.finish(2, true);
+  ASSERT_EQ(walk_next(ledger, 2), (UnitKey{0, 0, 5}));
+  EXPECT_EQ(ledger.slot(0).requests.load(), UnitLedger::SPLIT) << "its parts taken, it is asked again";
+}
+
+// However many units a long search lists and walks, the ledger keeps records only of those
+// still to come, running or holding solutions: its memory does not grow with the search.
+TEST(UnitLedgerTest, UnitsSearchedWholeWithoutSolutionsLeaveNoRecord) {
+  constexpr int FIRST_MOVES = 200, UNITS = 50;
+  UnitLedger ledger(0, FIRST_MOVES, 10, 1);
+  std::size_t most = 0;
+  for (int f = 0; f < FIRST_MOVES; ++f) {
+    std::vector<UnitKey> keys;
+    for (int u = 0; u < UNITS; ++u) keys.push_back({uint16_t(f), uint16_t(u), 0});
+    list(ledger, 0, f, keys);
+    for (int u = 0; u < UNITS; ++u) {
+      ASSERT_EQ(walk_next(ledger, 0), (UnitKey{uint16_t(f), uint16_t(u), 0}));
+      if (f == 7 && u == 3) ledger.add_solution(0, solution_of(1));
+      ledger.finish(0, true);
+      most = std::max(most, ledger.records_held());
+    }
+  }
+  EXPECT_LE(most, std::size_t(UNITS));
+  EXPECT_EQ(ledger.records_held(), 1u) << "the one unit with a solution";
+  EXPECT_EQ(ledger.next_task(0).kind, UnitLedger::Task::END);
+  EXPECT_TRUE(ledger.settled());
+  EXPECT_EQ(ledger.solutions().size(), 1u);
+  EXPECT_DOUBLE_EQ(ledger.done_share(), 1.0);
+}
+
 }  // namespace
 }  // namespace quenlor

@@ -6,7 +6,9 @@
 // test (side bounds, then the hand test) would prune somewhere along the real sequence, with the
 // first few cases. A bound that prunes a real sequence loses solutions. The complete bounds
 // also judge each move's child before the move is made, as the complete search does; and for
-// them it reports how far the bounds fall short of the moves the sequence really makes.
+// them it reports how far the bounds fall short of the moves the sequence really makes. The
+// bound on both sides' plies together (QuietStepBound) is audited alone and with the complete
+// bounds, as the complete search asks it.
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "board/board_utils.h"
 #include "bounds/cost_calc.h"
 #include "bounds/matching_bound.h"
+#include "bounds/quiet_step_bound.h"
 #include "bounds/reach_tables.h"
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
@@ -35,7 +38,7 @@ bool busy(const shogi::Position& pos, shogi::Move m) {
   return m.is_drop() || m.is_promotion() || pos.piece_on(m.to()) != shogi::EMPTY;
 }
 
-enum class Bounds { DEFAULT, EXACT_SUMS, MATCHING, COMPLETE };
+enum class Bounds { DEFAULT, EXACT_SUMS, MATCHING, COMPLETE, QUIET_STEPS, COMPLETE_AND_QUIET_STEPS, UNFED_QUIET_STEPS };
 
 struct Audit {
   const char* name;
@@ -60,7 +63,11 @@ int main(int argc, char** argv) {
   Audit audits[] = {{"default", Bounds::DEFAULT},
                     {"corrected sums (complete rules)", Bounds::EXACT_SUMS},
                     {"matching", Bounds::MATCHING},
-                    {"complete (both)", Bounds::COMPLETE}};
+                    {"complete (both)", Bounds::COMPLETE},
+                    {"quiet steps (both sides' plies)", Bounds::QUIET_STEPS},
+                    {"complete and quiet steps", Bounds::COMPLETE_AND_QUIET_STEPS},
+                    // Too strong on purpose: the audit must find it pruning real sequences.
+                    {"quiet steps unfed (too strong)", Bounds::UNFED_QUIET_STEPS}};
   for (int game = 0; game < games; ++game) {
     shogi::Position start;
     start.set_sfen(starts[game % 4]);
@@ -99,6 +106,8 @@ int main(int argc, char** argv) {
       }
     }
     const quenlor::MatchingBound matching(target, fixed, quenlor::exact_reach_tables());
+    const quenlor::QuietStepBound proven_quiet_steps(target);
+    const quenlor::QuietStepBound unfed_quiet_steps(target, quenlor::QuietStepBound::Rules::UNFED);
     for (Audit& audit : audits) {
       pos = start;
       // The complete search's bound follows the line move by move, as in the search.
@@ -109,21 +118,41 @@ int main(int argc, char** argv) {
         const int64_t avail_s = quenlor::available_moves_for_side(remaining, next, 0);
         const int64_t avail_g = quenlor::available_moves_for_side(remaining, next, 1);
         // As the search does, the complete bounds judge the move's child before it is made.
+        const bool complete = audit.bounds == Bounds::COMPLETE || audit.bounds == Bounds::COMPLETE_AND_QUIET_STEPS;
         const bool pruned_unmade =
-            audit.bounds == Bounds::COMPLETE &&
+            complete &&
             proven.prunes_unmade(quenlor::UnmadeChild(pos, line[i]), line[i], int64_t(i), avail_s, avail_g);
         const shogi::Undo undo = pos.make_move(line[i]);
         proven.made(pos, line[i], undo, int64_t(i));
+        const quenlor::QuietStepBound& quiet_steps =
+            audit.bounds == Bounds::UNFED_QUIET_STEPS ? unfed_quiet_steps : proven_quiet_steps;
+        const bool quiet_steps_prune = (audit.bounds == Bounds::QUIET_STEPS || audit.bounds == Bounds::UNFED_QUIET_STEPS ||
+                                        audit.bounds == Bounds::COMPLETE_AND_QUIET_STEPS) &&
+                                       quiet_steps.need(pos) > remaining;
+        if (audit.bounds == Bounds::QUIET_STEPS || audit.bounds == Bounds::UNFED_QUIET_STEPS) {
+          audit.need_sum += std::min(quiet_steps.need(pos), remaining + 1);
+          audit.avail_sum += remaining;
+          if (!quiet_steps_prune) continue;
+          ++audit.pruned;
+          if (audit.shown++ < 5) {
+            std::string moves;
+            for (shogi::Move m : line) moves += shogi::to_usi(m) + " ";
+            std::printf("[%s]\nstart  %s\ntarget %s\nmoves  %s\npruned after move %zu: need %d, plies left %d\n\n",
+                        audit.name, start.sfen().c_str(), target.sfen().c_str(), moves.c_str(), i + 1,
+                        quiet_steps.need(pos), remaining);
+          }
+          break;
+        }
         const auto [need_s, need_g] = audit.bounds == Bounds::DEFAULT
                                           ? quenlor::corrected_need_moves_count(pos, target, avail_s, avail_g, fixed)
                                       : audit.bounds == Bounds::EXACT_SUMS
                                           ? quenlor::corrected_need_moves_count(pos, target, avail_s, avail_g, fixed,
                                                                                 quenlor::complete_bound_rules())
-                                      : audit.bounds == Bounds::COMPLETE ? proven.need(pos, avail_s, avail_g)
+                                      : complete ? proven.need(pos, avail_s, avail_g)
                                                                          : matching.need(pos);
         audit.need_sum += std::min(need_s, int(avail_s) + 1) + std::min(need_g, int(avail_g) + 1);
         audit.avail_sum += avail_s + avail_g;
-        const bool prunes = pruned_unmade || need_s > avail_s || need_g > avail_g ||
+        const bool prunes = pruned_unmade || quiet_steps_prune || need_s > avail_s || need_g > avail_g ||
                             hand_distance(pos, target, shogi::BLACK) > avail_s ||
                             hand_distance(pos, target, shogi::WHITE) > avail_g;
         if (!prunes) continue;

@@ -202,7 +202,7 @@ void UnitLedger::hand_over(int walker, std::vector<WorkUnit> tails) {
   me.reported = false;
   if (reports_wanted_ && !tails.empty()) s.requests.fetch_or(REPORT, std::memory_order_relaxed);
   if (tails.empty()) me.declined_at = s.nodes.load(std::memory_order_relaxed);
-  if (me.asked_ahead && !tails.empty()) front_tail_ = tails.front().key;
+  if (me.asked_ahead && !tails.empty()) front_tail_ = tails.back().key;  // the last of them in the order
   me.asked_ahead = false;
   me.started_at = s.nodes.load(std::memory_order_relaxed);  // the front's age counts from here
   ++(tails.empty() ? me.counters.splits_declined : me.counters.splits_given);
@@ -358,6 +358,11 @@ void UnitLedger::abandon() {
   abandoned_ = true;
   for (std::size_t w = 0; w < walkers_.size(); ++w) slots_[w].requests.fetch_or(STOP, std::memory_order_relaxed);
   changed_.notify_all();
+}
+
+std::size_t UnitLedger::records_held() const {
+  std::lock_guard lock(mutex_);
+  return units_.size();
 }
 
 WalkerCounters UnitLedger::sharing_counters(int walker) const {

@@ -83,6 +83,9 @@ class UnitLedger {
   void finish(int walker, bool whole);
   // Stops every walker and hands out nothing more.
   void abandon();
+  // The units the ledger keeps a record of: those waiting, running, holding solutions or
+  // dropped past LIMIT's cutoff; never those searched whole without a solution.
+  std::size_t records_held() const;
   // The walker's waits for a split and its splits asked, given and declined, so far.
   WalkerCounters sharing_counters(int walker) const;
 
@@ -168,7 +171,7 @@ class UnitLedger {
   std::set<UnitKey> pending_;
   std::set<UnitKey> with_solutions_;
   std::optional<UnitKey> cutoff_;  // the unit that completes LIMIT
-  std::optional<UnitKey> front_tail_;  // the first part the earliest unit handed over last
+  std::optional<UnitKey> front_tail_;  // the last part, in the order, the earliest unit handed over last
   const int64_t first_move_;
   const int64_t end_first_move_;
   int64_t next_to_list_;      // the next first move to list

@@ -14,6 +14,7 @@
 #include "bounds/cost_calc.h"
 #include "bounds/matching_bound.h"
 #include "bounds/matching_tracker.h"
+#include "bounds/quiet_step_bound.h"
 #include "bounds/unmade_child.h"
 #include "walk/depth_profile.h"
 #include "walk/descent_test.h"
@@ -80,6 +81,8 @@ class CompleteCuts {
       : tt_(table),
         bound_(start, target, request.fixed_rfs),
         descent_(target, request.max_depth, debug_path, bound_, stats, *request.reporter),
+        quiet_steps_(target),
+        quiet_line_(1, Quiet{quiet_steps_.evaluate(start), true}),
         target_(target),
         request_(request),
         debug_path_(debug_path) {}
@@ -88,9 +91,31 @@ class CompleteCuts {
   void record_failure(uint64_t k, int64_t remain) { tt_.record(k, remain, counters_); }
   void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
     bound_.made(child, m, undo, d);
+    // The plies of both sides together are worked out for the child only if the descent test
+    // keeps it (prunes()), from its parent's when that is known.
+    if (quiet_line_.size() <= std::size_t(d + 1)) quiet_line_.resize(std::size_t(d + 2));
+    quiet_line_[std::size_t(d + 1)].known = false;
+    last_move_ = m;
+    last_captured_ = undo.captured;
   }
+  // The descent test, then the plies of both sides together (QuietStepBound), counted as a
+  // prune of the move-count bounds.
   bool prunes(const shogi::Position& child, int64_t d, uint64_t k) {
-    const bool pruned = descent_.prunes(child, d, k);
+    bool pruned = descent_.prunes(child, d, k);
+    if (!pruned) {
+      const Quiet& parent = quiet_line_[std::size_t(d)];
+      Quiet& line = quiet_line_[std::size_t(d + 1)];
+      if (parent.known)
+        quiet_steps_.after(parent.value, child, last_move_, last_captured_, line.value);
+      else
+        line.value = quiet_steps_.evaluate(child);
+      line.known = true;
+      assert(line.value.need == quiet_steps_.need(child));
+      if (line.value.need > request_.max_depth - (d + 1)) {
+        descent_.count_side_bound_prune(d);
+        pruned = true;
+      }
+    }
     profile_.count(d, pruned);
     return pruned;
   }
@@ -157,6 +182,16 @@ class CompleteCuts {
   TableCounters counters_;
   ProvenBound bound_;
   DescentTest<ProvenBound> descent_;
+  QuietStepBound quiet_steps_;
+  // By depth, the line's positions: known once the descent test kept the position (and at the
+  // start); the positions a work unit's moves lead to before its walk begins are not.
+  struct Quiet {
+    QuietStepBound::Value value;
+    bool known = false;
+  };
+  std::vector<Quiet> quiet_line_;
+  shogi::Move last_move_;  // the move of the last made(), and what it took
+  shogi::Piece last_captured_ = shogi::EMPTY;
   DepthProfile profile_;
   const shogi::Position& target_;
   const SearchRequest& request_;

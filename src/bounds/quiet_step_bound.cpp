@@ -1,0 +1,205 @@
+#include "bounds/quiet_step_bound.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/popcount_dispatch.h"
+
+namespace quenlor {
+
+namespace {
+
+using shogi::Bitboard;
+using shogi::Color;
+using shogi::PieceKind;
+
+constexpr int INF_STEPS = 1 << 12;
+
+QUENLOR_ALWAYS_INLINE inline int board_count(const shogi::Position& pos, Color c, PieceKind k) {
+  Bitboard b = pos.pieces(c, k);
+  if (shogi::can_promote_kind(k)) b |= pos.pieces(c, shogi::promote_kind(k));
+  return b.count();
+}
+
+// The square one step forward of sq for side c's pawn (none past the last rank).
+int step_forward(Color c, int sq) { return c == shogi::BLACK ? sq - 1 : sq + 1; }
+
+}  // namespace
+
+QuietStepBound::QuietStepBound(const shogi::Position& target, Rules rules) : target_(target), rules_(rules) {
+  for (int c = 0; c < shogi::COLOR_NB; ++c) {
+    for (int k = shogi::PAWN; k <= shogi::KING; ++k) target_board_[c][k] = board_count(target, Color(c), PieceKind(k));
+    for (int h = 0; h < shogi::HAND_KIND_NB; ++h) target_hand_[c][h] = target.hand_count(Color(c), shogi::HandKind(h));
+    target_pawns_[c] = target.pieces(Color(c), shogi::PAWN);
+    target_has_tokin_[c] = bool(target.pieces(Color(c), shogi::PRO_PAWN));
+    // Every square up the file to the nearest target pawn there, or to the zone for a tokin,
+    // is stepped onto; a target pawn further up takes more squares.
+    for (int sq = 0; sq < shogi::SQ_NB; ++sq) {
+      Ways& w = ways_[c][sq];
+      w = Ways{};
+      to_zone_[c][sq] = Bitboard();
+      for (int at = sq, rel = shogi::relative_rank(Color(c), shogi::rank_of(sq)); rel > 1;) {
+        at = step_forward(Color(c), at);
+        --rel;
+        if (!w.to_pawn) w.to_pawn_squares |= Bitboard::square(at);
+        if (target_pawns_[c].test(at)) w.to_pawn = true;
+        // Up to the first square of the zone, or the one step that promotes from inside it.
+        if (rel >= 3 || at == step_forward(Color(c), sq)) to_zone_[c][sq] |= Bitboard::square(at);
+      }
+      if (!w.to_pawn) w.to_pawn_squares = Bitboard();
+      w.read = w.to_pawn_squares | (target_has_tokin_[c] ? to_zone_[c][sq] : Bitboard());
+    }
+  }
+}
+
+QUENLOR_ALWAYS_INLINE inline void QuietStepBound::count_kind(const shogi::Position& pos, Color side, int h,
+                                                             Counts& out) const {
+  const Color other = shogi::opposite(side);
+  const PieceKind k = shogi::HAND_KIND_TO_KIND[h];
+  const int hand = pos.hand_count(side, shogi::HandKind(h)), target_hand = target_hand_[side][h];
+  const int own = board_count(pos, side, k);
+  const int shortfall = target_board_[side][k] - own;
+  const int other_surplus = board_count(pos, other, k) - target_board_[other][k];
+  const int forced = std::max({0, shortfall, hand - target_hand, other_surplus - target_hand + hand});
+  const auto gain = int16_t(target_hand - hand);
+  out.gain = int16_t(out.gain + gain - out.kind_gain[std::size_t(h)]);
+  out.kind_gain[std::size_t(h)] = gain;
+  if (k == shogi::PAWN) {
+    out.pawn_forced = int16_t(forced);
+    out.pawns = int16_t(own);
+    out.target_pawns = int16_t(target_board_[side][k]);
+    return;
+  }
+  const auto term = int16_t(forced + (rules_ == Rules::UNFED ? forced : std::max(0, shortfall)));
+  out.other_kinds = int16_t(out.other_kinds + term - out.kind_term[std::size_t(h)]);
+  out.kind_term[std::size_t(h)] = term;
+}
+
+QUENLOR_ALWAYS_INLINE inline bool QuietStepBound::count_file(const shogi::Position& pos, int file, Value& value) const {
+  const Bitboard in_file = shogi::file_mask(file);
+  value.read &= ~in_file;
+  const Bitboard empty = ~pos.pieces();
+  bool changed = false;
+  for (int x = 0; x < shogi::COLOR_NB; ++x) {
+    const Color side = Color(x);
+    int8_t s = Value::NONE;
+    const Bitboard target_pawns = target_pawns_[side];
+    if (const Bitboard pawn = pos.pieces(side, shogi::PAWN) & in_file & ~target_pawns) {
+      const int sq = pawn.lsb();
+      const Ways& w = ways_[side][sq];
+      int best = INF_STEPS;
+      if (w.to_pawn) best = (w.to_pawn_squares & empty).count();
+      if (target_has_tokin_[side]) best = std::min(best, (to_zone_[side][sq] & empty).count());
+      value.read |= w.read;
+      s = best >= INF_STEPS ? Value::MUST_GO : best > 0 ? int8_t(best) : Value::NONE;
+    }
+    int8_t& old = value.file_s[std::size_t(x)][std::size_t(file)];
+    if (old == s) continue;
+    if (old == Value::MUST_GO) --value.must_go[std::size_t(x)];
+    if (old > 0) --value.with_s[std::size_t(x)][std::size_t(old)], value.steps[std::size_t(x)] -= old;
+    if (s == Value::MUST_GO) ++value.must_go[std::size_t(x)];
+    if (s > 0) ++value.with_s[std::size_t(x)][std::size_t(s)], value.steps[std::size_t(x)] += s;
+    old = s;
+    changed = true;
+  }
+  return changed;
+}
+
+QUENLOR_ALWAYS_INLINE inline void QuietStepBound::sum_up(Value& value) const {
+  const bool unfed = rules_ == Rules::UNFED;
+  int need = 0;
+  for (int x = 0; x < shogi::COLOR_NB; ++x) {
+    const Counts& c = value.counts[x];
+    const auto& with_s = value.with_s[std::size_t(x)];
+    // The side's pawn term, least over its pawns taken: those that must go, then the ones of
+    // the largest s. Taking one more adds 0, 1 or 2 drops (never fewer as more are taken) and
+    // saves its s (never more as more are taken): once a step saves nothing, none after does.
+    int left = value.steps[std::size_t(x)];
+    int taken = value.must_go[std::size_t(x)];
+    auto term = [&] {
+      const int made = std::max(0, c.target_pawns - c.pawns + taken);
+      const int drops = std::max(int(c.pawn_forced), made);
+      return drops + (unfed ? drops : made) + left;
+    };
+    int least = term();
+    for (int s = 8; s >= 1 && !unfed && left > 0; --s)
+      for (int n = with_s[std::size_t(s)]; n > 0; --n) {
+        ++taken;
+        left -= s;
+        const int t = term();
+        if (t >= least) {
+          s = 0;
+          break;
+        }
+        least = t;
+      }
+    need += least + c.gain + c.other_kinds;
+  }
+  value.need = need;
+}
+
+QUENLOR_ALWAYS_INLINE inline QuietStepBound::Value QuietStepBound::evaluate_body(const shogi::Position& pos) const {
+  Value value;
+  for (int c = 0; c < shogi::COLOR_NB; ++c) {
+    for (int h = 0; h < shogi::HAND_KIND_NB; ++h) count_kind(pos, Color(c), h, value.counts[c]);
+    value.file_s[std::size_t(c)].fill(Value::NONE);
+    value.with_s[std::size_t(c)].fill(0);
+    value.must_go[std::size_t(c)] = 0;
+    value.steps[std::size_t(c)] = 0;
+  }
+  for (int file = 1; file <= 9; ++file) count_file(pos, file, value);
+  sum_up(value);
+  return value;
+}
+
+QUENLOR_ALWAYS_INLINE inline void QuietStepBound::after_body(const shogi::Position& child, shogi::Move m,
+                                                             shogi::Piece captured, Value& value) const {
+  if (!m.is_drop() && captured == shogi::EMPTY && shogi::kind_of(m.piece()) != shogi::PAWN &&
+      !value.read.test(m.from()) && !value.read.test(m.to()))
+    return;
+  // A capture changes the counts of the kind taken, a drop those of the kind dropped (both
+  // sides': each side's forced drops read the other's board); a promotion changes none.
+  const shogi::Piece changed_kind = m.is_drop() ? m.piece() : captured;
+  if (changed_kind != shogi::EMPTY) {
+    const int h = shogi::hand_kind_of(shogi::base_kind(shogi::kind_of(changed_kind)));
+    for (int c = 0; c < shogi::COLOR_NB; ++c) count_kind(child, Color(c), h, value.counts[c]);
+  }
+  const int to_file = shogi::file_of(m.to());
+  bool changed = count_file(child, to_file, value);
+  if (!m.is_drop() && shogi::file_of(m.from()) != to_file) changed |= count_file(child, shogi::file_of(m.from()), value);
+  if (changed || changed_kind != shogi::EMPTY) sum_up(value);
+}
+
+QuietStepBound::Value QuietStepBound::evaluate(const shogi::Position& pos) const {
+  if (platform::HAS_POPCNT_VARIANT && platform::PROCESSOR_HAS_POPCNT) return evaluate_with_popcnt(pos);
+  return evaluate_without_popcnt(pos);
+}
+
+QUENLOR_WITH_POPCNT QuietStepBound::Value QuietStepBound::evaluate_with_popcnt(const shogi::Position& pos) const {
+  return evaluate_body(pos);
+}
+
+QuietStepBound::Value QuietStepBound::evaluate_without_popcnt(const shogi::Position& pos) const {
+  return evaluate_body(pos);
+}
+
+void QuietStepBound::after(const Value& before, const shogi::Position& child, shogi::Move m, shogi::Piece captured,
+                           Value& out) const {
+  if (&out != &before) out = before;
+  if (platform::HAS_POPCNT_VARIANT && platform::PROCESSOR_HAS_POPCNT)
+    after_with_popcnt(child, m, captured, out);
+  else
+    after_without_popcnt(child, m, captured, out);
+}
+
+QUENLOR_WITH_POPCNT void QuietStepBound::after_with_popcnt(const shogi::Position& child, shogi::Move m,
+                                                           shogi::Piece captured, Value& value) const {
+  after_body(child, m, captured, value);
+}
+
+void QuietStepBound::after_without_popcnt(const shogi::Position& child, shogi::Move m, shogi::Piece captured,
+                                          Value& value) const {
+  after_body(child, m, captured, value);
+}
+
+}  // namespace quenlor
