@@ -10,6 +10,7 @@
 #include <string>
 
 #include "file_test_util.h"
+#include "platform/paths.h"
 
 namespace quenlor {
 namespace {
@@ -81,13 +82,13 @@ TEST(DurableWriteTest, TemporaryNamesAreThisProcesssAndFitTheNameLimit) {
 
   std::string kanji;
   for (int i = 0; i < 81; ++i) kanji += "問";  // 81 kanji: 243 bytes, a legal name
-  const std::filesystem::path target = dir / (kanji + "_resume.json");  // 255 bytes
-  const std::string long_name = temporary_path_for(target).filename().string();
+  const std::filesystem::path target = dir / platform::path_of(kanji + "_resume.json");  // 255 bytes
+  const std::string long_name = platform::text_of(temporary_path_for(target).filename());
   EXPECT_LE(long_name.size(), 255u);
   EXPECT_EQ(long_name.rfind("問", 0), 0u);
   EXPECT_EQ(long_name.find('.') % 3, 0u) << "cut inside a character";
-  replace_file_durably(dir / (kanji + "_resume.json"), "saved", "再開用ファイル");
-  EXPECT_EQ(content_of(dir / (kanji + "_resume.json")), "saved");
+  replace_file_durably(target, "saved", "再開用ファイル");
+  EXPECT_EQ(content_of(target), "saved");
 }
 
 // A full disk: the temporary file is a link to /dev/full, where every write fails with ENOSPC.

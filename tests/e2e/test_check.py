@@ -263,7 +263,8 @@ def spawn(ws, *args):
 
 @pytest.mark.slow
 def test_interrupted_check_gives_no_verdict_and_resumes_to_the_same_one(ws):
-    ws.config(OUTPUT_FILE="out.txt")
+    # One thread: on all of a large machine's the check could end before the interrupt.
+    ws.config(OUTPUT_FILE="out.txt", THREADS="1")
     ws.write("long.usi", LONG_RECORD)
     uninterrupted = ws.run("--nowait", "--check", "long.usi", "--json", "whole.json", timeout=600)
     assert uninterrupted.returncode in (0, 3)

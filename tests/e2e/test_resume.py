@@ -305,7 +305,8 @@ def test_search_mode_must_match(ws, file_mode, complete, resumes):
 
 
 def test_complete_search_saves_its_mode(ws):
-    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt", COMPLETE_SEARCH="1")
+    # One thread: on all of a large machine's the search could end before the interrupt.
+    ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt", COMPLETE_SEARCH="1", THREADS="1")
     ws.problem(**LONG_PROBLEM)
     child = spawn(ws, "--nowait")
     interrupt_search(child)

@@ -24,7 +24,7 @@ LONG_DEFAULT = dict(target=INI_SFEN, max_depth="31", limit="10", margin="0")
 # A complete search to its end, nine solutions, long enough to checkpoint every second.
 TO_THE_END = "p15_tokin_raids_rook_drops_16.txt"
 # Long enough (about 10 s on one thread) to checkpoint several times at one a second.
-CHECKPOINTED = "p18_random_opening_18.txt"
+CHECKPOINTED = "long/r20_m36s11_s280_e0.txt"
 SAVED_4 = ["7g7f", "3c3d", "8h2b", "3a2b"]
 STATUS = {signal.SIGTERM: 143, signal.SIGHUP: 129, signal.SIGINT: 130}
 
@@ -72,6 +72,9 @@ def answer(file_lines):
 
 
 def long_complete(ws, **settings):
+    # One thread unless a case says otherwise: on all of a large machine's the search could end
+    # before the signal it waits for.
+    settings.setdefault("THREADS", "1")
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt", **settings)
     ws.write("problem.txt", LONG_COMPLETE)
 
