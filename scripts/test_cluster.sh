@@ -16,7 +16,7 @@
 # or it ends before it can be interrupted.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-problem_src=$(readlink -f "${QUENLOR_CLUSTER_PROBLEM:-$root/bench/problems/p20_tokin_sweeps_20.txt}")
+problem_src=$(readlink -f "${QUENLOR_CLUSTER_PROBLEM:-$root/bench/problems/long/r20_m36s11_s280_e0.txt}")
 parts=4
 started=$SECONDS
 
