@@ -1,7 +1,8 @@
 #pragma once
 // What the record readers owe every input: a refusal is one showable line; an accepted record
 // starts from a position the problems allow, holds 1 to 1000 moves, each legal where it is
-// played, and its KIF and KI2 written by the program read back to the same start and moves.
+// played, and its KIF, its KIF tree and its KI2 written by the program read back to the same start
+// and moves.
 
 #include <cstdint>
 #include <string>
@@ -38,6 +39,11 @@ inline void require_sound_reading(const shogi::RecordResult& result) {
   const auto* again = std::get_if<shogi::GameRecord>(&back);
   require(again && again->start.key() == record.start.key() && again->moves == record.moves,
           "the record written as KIF reads back the same", record.start.sfen());
+  const std::vector<shogi::Move> line(record.moves.begin(), record.moves.end());
+  const shogi::RecordResult tree = shogi::read_kif(shogi::write_kif_tree(record.start, std::span(&line, 1), "2026/12/16 10:00:00"));
+  const auto* tree_again = std::get_if<shogi::GameRecord>(&tree);
+  require(tree_again && tree_again->moves == record.moves, "the record written as a one-line tree reads back the same",
+          record.start.sfen());
   const shogi::RecordResult ki2 = shogi::read_ki2(shogi::write_ki2(record.start, record.moves, "2026/12/17 10:00:00"));
   const auto* ki2_again = std::get_if<shogi::GameRecord>(&ki2);
   require(ki2_again && ki2_again->start.key() == record.start.key() && ki2_again->moves == record.moves,

@@ -35,14 +35,14 @@ z = zipfile.ZipFile(sys.argv[1])
 top = {n.split("/", 1)[0] for n in z.namelist()}
 assert len(top) == 1, f"not one folder: {top}"
 names = {n.split("/", 1)[1] for n in z.namelist()}
-wanted = {"quenlor.exe", "config.txt", "sample_opening_4plies.txt", "はじめにお読みください.txt"}
+wanted = {"quenlor.exe", "config.txt", "sample_opening_4plies.txt", "はじめにお読みください.txt", "README.md"}
 assert names == wanted, names
 for n in z.namelist():
     data = z.read(n)
     if n.endswith(".exe"):
         assert data[:2] == b"MZ", f"{n}: not a Windows program"
     else:
-        data.decode("shift_jis")
+        data.decode("utf-8" if n.endswith(".md") else "shift_jis")
         assert b"\r\n" in data and b"\n" not in data.replace(b"\r\n", b""), f"{n}: not CR LF throughout"
 print(sys.argv[1], "holds", sorted(names))
 PY

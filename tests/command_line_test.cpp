@@ -96,6 +96,11 @@ TEST(CommandLineTest, FormsAndErrors) {
       {{"-i", "--", "--output=", "--nowait"}, "input=-- nowait"},
       // Other arguments, in order with the options.
       {{"-"}, "exit 2: オプションではない引数は指定できません: -"},
+      // A record's path as the only argument (dropped on the program) is its check.
+      {{"作意 棋譜.kif"}, "check=作意 棋譜.kif"},
+      {{"C:\\Users\\me\\p05.kif"}, "check=C:\\Users\\me\\p05.kif"},
+      {{"p05.kif", "p06.kif"}, "exit 2: オプションではない引数は指定できません: p05.kif"},
+      {{"p05.kif", "--nowait"}, "exit 2: オプションではない引数は指定できません: p05.kif"},
       {{"--=x"}, "exit 2: オプションではない引数は指定できません: --=x"},
       {{"stray", "--help"}, "exit 2: オプションではない引数は指定できません: stray"},
       {{"--help", "stray"}, "help"},

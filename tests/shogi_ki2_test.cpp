@@ -157,7 +157,7 @@ TEST(Ki2Test, RefusesWithThePlyTheTextAndWhatToWrite) {
       {"an unknown character after the piece", "76歩x", "1手目「76歩x」：読めない文字「x」があります。"},
       {"no piece named", "７六", "1手目「７六」：駒の名前がありません。"},
       {"同 on the first move", "同歩", "1手目「同歩」：最初の手に「同」は使えません。"},
-      {"打 with nothing in hand", "76歩打", "1手目「76歩打」：歩を７六に打てません。"},
+      {"打 with nothing in hand", "76歩打", "1手目「76歩打」：歩を７六に打てません（持駒に歩がありません）。"},
       {"a control character is shown, not sent", "76歩\x1b", "1手目「76歩<U+001B>」：読めない文字「<U+001B>」があります。"},
       {"no moves", "手合割：平手\n", "指し手がありません"},
   };

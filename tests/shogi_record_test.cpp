@@ -113,23 +113,23 @@ TEST(RecordTest, RefusesWithOnePrintableReason) {
       {"unknown format", "hello\nworld\n", "棋譜の形式（KIF、KI2、CSA、USI）が分かりません"},
       {"KIF without moves", "手合割：平手\n手数----指手---------消費時間--\nまで0手\n", "指し手がありません"},
       {"KIF ends at once", "手合割：平手\n   1 投了\n", "指し手がありません"},
-      {"KIF unreadable move", "手合割：平手\n1 ７六歩(77)\n2 ３x歩(33)\n", "2手目を読めません: ３x歩(33)"},
-      {"KIF control character", "手合割：平手\n1 ７六歩\x1b(77)\n", "1手目を読めません: ７六歩<U+001B>(77)"},
-      {"KIF wrong piece", "手合割：平手\n1 ７六飛(77)\n", "1手目 ７六飛(77) は指せません"},
-      {"KIF illegal move", "1 ７六歩(77)\n2 ３四歩(33)\n3 ２二角(87)\n", "3手目 ２二角(87) は指せません"},
-      {"KIF promotion out of the zone", "1 ７六歩成(77)\n", "1手目 ７六歩成(77) は指せません"},
-      {"KIF same square on the first move", "1 同　歩(77)\n", "1手目を読めません: 同　歩(77)"},
-      {"KIF numbering", "1 ７六歩(77)\n3 ３四歩(33)\n", "2手目を読めません: 3 ３四歩(33)"},
+      {"KIF unreadable move", "手合割：平手\n1 ７六歩(77)\n2 ３x歩(33)\n", "2手目を読めません: ３x歩(33)（移動先「３x」を読めません。「７六」のように筋を数字、段を漢数字で書きます）"},
+      {"KIF control character", "手合割：平手\n1 ７六歩\x1b(77)\n", "1手目を読めません: ７六歩<U+001B>(77)（「<U+001B>(77)」を読めません。移動元は「(77)」のように書きます）"},
+      {"KIF wrong piece", "手合割：平手\n1 ７六飛(77)\n", "1手目 ７六飛(77) は指せません（７七の駒は飛ではなく歩です）"},
+      {"KIF illegal move", "1 ７六歩(77)\n2 ３四歩(33)\n3 ２二角(87)\n", "3手目 ２二角(87) は指せません（８七の駒は角ではなく歩です）"},
+      {"KIF promotion out of the zone", "1 ７六歩成(77)\n", "1手目 ７六歩成(77) は指せません（７七から７六へは敵陣の外の手なので成れません）"},
+      {"KIF same square on the first move", "1 同　歩(77)\n", "1手目を読めません: 同　歩(77)（最初の手に「同」は使えません）"},
+      {"KIF numbering", "1 ７六歩(77)\n3 ３四歩(33)\n", "2手目を読めません: 3 ３四歩(33)（手数が2ではありません）"},
       {"KIF unknown handicap", "手合割：十九枚落ち\n1 ５二玉(51)\n", "手合割を読めません: 十九枚落ち"},
       {"KIF short board", "後手の持駒：なし\n| ・ ・ ・ ・v玉 ・ ・ ・ ・|一\n1 ５二玉(51)\n",
        "局面図の盤面が9段ありません"},
       {"KIF unreadable hand", "先手の持駒：歩x\n1 ５二玉(51)\n", "持駒を読めません: 先手の持駒：歩x"},
-      {"CSA wrong side", "PI\n+\n-3334FU\n", "1手目 -3334FU は指せません"},
-      {"CSA unreadable move", "PI\n+\n+7776F\n", "1手目を読めません: +7776F"},
-      {"CSA illegal move", "PI\n+\n+7775FU\n", "1手目 +7775FU は指せません"},
+      {"CSA wrong side", "PI\n+\n-3334FU\n", "1手目 -3334FU は指せません（先手の手番です）"},
+      {"CSA unreadable move", "PI\n+\n+7776F\n", "1手目を読めません: +7776F（指し手は「+7776FU」のように7文字で書きます）"},
+      {"CSA illegal move", "PI\n+\n+7775FU\n", "1手目 +7775FU は指せません（７七の歩は７五へ動けません）"},
       {"CSA unreadable board", "P1-KY-KE\x7f\n+\n", "開始局面を読めません: P1-KY-KE<U+007F>"},
-      {"USI illegal move", "position startpos moves 7g7f 7g7f", "2手目 7g7f は指せません"},
-      {"USI unreadable move", "position startpos moves 7g7f zz", "2手目を読めません: zz"},
+      {"USI illegal move", "position startpos moves 7g7f 7g7f", "2手目 7g7f は指せません（７七に駒がありません）"},
+      {"USI unreadable move", "position startpos moves 7g7f zz", "2手目を読めません: zz（USI形式の指し手は「7g7f」「8h2b+」「P*5e」の形です）"},
       {"USI two lines", "position startpos moves 7g7f\nposition startpos\n",
        "USI形式の棋譜は1行です: position startpos"},
       {"start without a white king", "sfen 9/9/9/9/9/9/9/9/4K4 b - 1 moves 5i5h",
@@ -137,11 +137,11 @@ TEST(RecordTest, RefusesWithOnePrintableReason) {
       {"start no game can reach", "sfen 4k4/9/9/9/9/9/9/9/4K4 b 3R 1 moves 5i5h",
        "開始局面が正しくありません: 飛の枚数が多すぎます（盤上と持ち駒で3枚、上限2枚）"},
       {"more than 1000 moves", long_usi_record(1001), "指し手が1000手を超えています"},
-      {"a king taken", "sfen 4k4/9/9/9/4R4/9/9/9/4K4 b - 1 moves 5e5a", "1手目 5e5a は指せません"},
+      {"a king taken", "sfen 4k4/9/9/9/4R4/9/9/9/4K4 b - 1 moves 5e5a", "1手目 5e5a は指せません（５一の玉は取れません）"},
       {"a king taken in KIF", "先手の持駒：なし\n後手の持駒：なし\n|v玉 ・ ・ ・ ・ ・ ・ ・ ・|一\n"
        "| ・ ・ ・ ・ ・ ・ ・ ・ ・|二\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|三\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|四\n"
        "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|六\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|七\n"
-       "| ・ ・ ・ ・ ・ ・ ・ ・ ・|八\n| 飛 ・ ・ ・ ・ ・ ・ ・ 玉|九\n1 ９一飛(99)\n", "1手目 ９一飛(99) は指せません"},
+       "| ・ ・ ・ ・ ・ ・ ・ ・ ・|八\n| 飛 ・ ・ ・ ・ ・ ・ ・ 玉|九\n1 ９一飛(99)\n", "1手目 ９一飛(99) は指せません（９一の玉は取れません）"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,6 +150,54 @@ TEST(RecordTest, RefusesWithOnePrintableReason) {
     EXPECT_EQ(std::get<RecordError>(r).reason, c.reason);
   }
   EXPECT_TRUE(std::holds_alternative<GameRecord>(read_record(long_usi_record(1000), "")));
+}
+
+// Each rule a record's move can break is named, so that the composer knows what to mend; the
+// same reasons in every format.
+TEST(RecordTest, SaysWhyAMoveCannotBePlayed) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* reason;
+    const char* extension = "";
+  } cases[] = {
+      {"no such piece in hand", "1 ７六歩(77)\n2 ３四歩(33)\n3 ２二角打\n", "3手目 ２二角打 は指せません（持駒に角がありません）"},
+      {"drop on an enemy piece", "position startpos moves 7g7f 3c3d 8h2b+ 3a2b B*5e B*5e",
+       "6手目 B*5e は指せません（５五には相手の角があります）"},
+      {"drop on one's own piece", "sfen 4k4/9/9/9/9/9/9/4G4/4K4 b S 1 moves S*5h",
+       "1手目 S*5h は指せません（５八には自分の金があります）"},
+      {"two pawns on a file", "sfen 4k4/9/9/4P4/9/9/9/9/4K4 b P 1 moves P*5b", "1手目 P*5b は指せません（５筋に歩があるので二歩です）"},
+      {"a pawn drop that mates", "sfen 7lk/9/7G1/9/9/9/9/9/4K4 b P 1 moves P*1b", "1手目 P*1b は指せません（打ち歩詰めです）"},
+      {"a drop where the piece could never move", "sfen 4k4/9/9/9/9/9/9/9/4K4 b N 1 moves N*1b",
+       "1手目 N*1b は指せません（桂は１二に打つと動けません）"},
+      {"a drop that leaves a check unanswered", "sfen 4k4/9/9/9/9/4r4/9/9/4K4 b G 1 moves G*1a",
+       "1手目 G*1a は指せません（王手を受けていません）"},
+      {"no piece on the source", "PI\n+\n+7675FU\n", "1手目 +7675FU は指せません（７六に駒がありません）"},
+      {"the enemy's piece on the source", "1 ３四歩(33)\n", "1手目 ３四歩(33) は指せません（３三の歩は相手の駒です）"},
+      {"onto one's own piece", "PI\n+\n+8877KA\n", "1手目 +8877KA は指せません（７七には自分の歩があります）"},
+      {"a piece in the way", "position startpos moves 8h6f", "1手目 8h6f は指せません（８八から６六の間に駒があります）"},
+      {"a piece that does not move so", "position startpos moves 7g7f 3c3d 7i7g",
+       "3手目 7i7g は指せません（７九の銀は７七へ動けません）"},
+      {"a pinned piece", "sfen 4k4/9/9/9/4r4/9/9/4G4/4K4 b - 1 moves 5h4h",
+       "1手目 5h4h は指せません（自玉が相手の駒の利きにさらされます）"},
+      {"a king into an attack", "sfen 4k4/9/9/9/4r4/9/9/9/4K4 b - 1 moves 5i5h",
+       "1手目 5i5h は指せません（玉が相手の駒の利きに入ります）"},
+      {"a promotion that must be made", "sfen 4k4/P8/9/9/9/9/9/9/4K4 b - 1 moves 9b9a",
+       "1手目 9b9a は指せません（歩は９一で成らなければなりません）"},
+      {"a gold cannot promote", "sfen 4k4/G8/9/9/9/9/9/9/4K4 b - 1 moves 9b9a+", "1手目 9b9a+ は指せません（金は成れません）"},
+      {"CSA: the piece named is not the piece there", "PI\n+\n+7776KA\n",
+       "1手目 +7776KA は指せません（７七の駒はFUで、動いてKAにはなりません）"},
+      {"KI2: a drop on an occupied square", "76歩 34歩 22角成 同銀 55角打 55角打",
+       "6手目「55角打」：角を５五に打てません（５五には相手の角があります）。"},
+      {"KI2: the one piece that reaches the square is pinned", "sfen 4k4/9/9/9/4r4/9/9/4G4/4K4 b - 1\n▲４八金",
+       "1手目「▲４八金」：４八に動ける金がありません（５八の金：自玉が相手の駒の利きにさらされます）。", ".ki2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RecordResult r = read_record(c.text, c.extension);
+    ASSERT_TRUE(std::holds_alternative<RecordError>(r)) << usi_line(std::get<GameRecord>(r));
+    EXPECT_EQ(std::get<RecordError>(r).reason, c.reason);
+  }
 }
 
 TEST(RecordTest, ExtensionDecidesOnlyBetweenFormatsTheTextFits) {

@@ -4,7 +4,7 @@
 Usage: make_zip.py BUILD_DIR DIST_DIR. The zip holds one folder with quenlor.exe (its debug
 information stripped: the unstripped build stays in BUILD_DIR for reading a stack trace), a
 default config.txt and the sample problem (Shift_JIS, CR LF, as Windows editors write them),
-and the read-me in Japanese. File names are stored as UTF-8, flagged so, which Windows'
+the read-me in Japanese (Shift_JIS) and the README (UTF-8, CR LF). File names are stored as UTF-8, flagged so, which Windows'
 Explorer and every current unzip read.
 """
 import pathlib
@@ -41,6 +41,8 @@ def main() -> int:
         "config.txt": windows_text(config),
         sample: windows_text((ROOT / "examples" / sample).read_bytes().decode("shift_jis")),
         "はじめにお読みください.txt": windows_text((HERE / "はじめにお読みください.txt").read_text(encoding="utf-8")),
+        # The full manual, in English and UTF-8 as it is kept (the read-me points to it).
+        "README.md": (ROOT / "README.md").read_text(encoding="utf-8").replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8"),
     }
     target = dist / f"{name}.zip"
     with zipfile.ZipFile(target, "w", compression=zipfile.ZIP_DEFLATED) as z:

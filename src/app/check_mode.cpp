@@ -5,7 +5,10 @@
 
 #include "app/io_utils.h"
 #include "app/record_intake.h"
+#include "platform/paths.h"
+#include "shogi/ki2_notation.h"
 #include "shogi/notation.h"
+#include "support/text_utils.h"
 #include "support/errors.h"
 
 namespace quenlor {
@@ -50,7 +53,7 @@ void set_up_check(const std::filesystem::path& record_path, int64_t limit, Probl
   try {
     line.record = read_record_file(record_path);
   } catch (const InputError& e) {
-    throw SetupFailure{"棋譜エラー", e.what()};
+    throw SetupFailure{CHECK_RECORD_ERROR, e.what()};
   }
   set_up_intended_line(std::move(line), limit, p);
 }
@@ -60,7 +63,7 @@ void set_up_check_line(std::string_view text, const std::filesystem::path& dir, 
   try {
     line.record = read_record_line(text);
   } catch (const InputError& e) {
-    throw SetupFailure{"棋譜エラー", e.what()};
+    throw SetupFailure{CHECK_RECORD_ERROR, e.what()};
   }
   set_up_intended_line(std::move(line), limit, p);
 }
@@ -103,6 +106,24 @@ void write_check_verdict(const Problem& p, const std::vector<Solution>& solution
   out(check_verdict_text(p.extras.check->record.moves, solutions, all_found), 0, true, true);
 }
 
+void write_cooks_on_console(const Problem& p, const shogi::Position& start, const std::vector<Solution>& solutions) {
+  if (!p.extras.check) return;
+  const Solution& intended = p.extras.check->record.moves;
+  const int64_t others = other_solutions(intended, solutions);
+  if (others == 0) return;
+  std::size_t shown = 0;
+  for (const Solution& s : solutions) {
+    if (s == intended) continue;
+    if (shown++ == CONSOLE_COOKS) break;
+    out(shogi::to_ki2_line(start, s) + "（" + std::to_string(departure_ply(intended, s).value_or(0)) +
+            "手目で作意手順と分かれます）",
+        0, true, false);
+  }
+  if (others > int64_t(CONSOLE_COOKS))
+    out("ほか" + std::to_string(others - int64_t(CONSOLE_COOKS)) + "通り", 0, true, false);
+  out("解の一覧は出力ファイルにあります：" + printable_text(platform::text_of(p.extras.output_path)), 0, true, false);
+}
+
 void write_departure(const Problem& p, const Solution& solution) {
   if (!p.extras.check) return;
   if (const auto ply = departure_ply(p.extras.check->record.moves, solution))
@@ -110,7 +131,8 @@ void write_departure(const Problem& p, const Solution& solution) {
 }
 
 int check_exit_status(const Problem& p, const RunOutcome& o) {
-  if (!p.extras.check || !o.reported) return 0;
+  if (!p.extras.check) return 0;
+  if (!o.reported) return CHECK_NO_VERDICT_STATUS;
   const bool unique = o.all_found && other_solutions(p.extras.check->record.moves, o.solutions) == 0;
   return unique ? 0 : CHECK_COOKED_STATUS;
 }

@@ -22,6 +22,13 @@ inline constexpr int64_t CHECK_MAX_LIMIT = 10;
 
 // Exit status of a check whose intended solution has others beside it.
 inline constexpr int CHECK_COOKED_STATUS = 3;
+// Exit status of a check that ended without a verdict: interrupted (its state saved or not), an
+// input error in the run frame, a saved state that cannot be resumed. Never 0 or 3, which a
+// script reads as a verdict.
+inline constexpr int CHECK_NO_VERDICT_STATUS = 4;
+
+// The prefix of a record's error line ("棋譜エラー {reason}").
+inline constexpr const char* CHECK_RECORD_ERROR = "棋譜エラー";
 
 // Reads the record into the problem: start, target after the last move, MAX_DEPTH its number of
 // moves, no fixed squares, the complete search with `limit`. Throws SetupFailure ("棋譜エラー").
@@ -44,10 +51,15 @@ std::string check_verdict_text(const Solution& intended, const std::vector<Solut
 
 // Writes the verdict line, console and output file; for a check run only.
 void write_check_verdict(const Problem& p, const std::vector<Solution>& solutions, bool all_found);
+// Under the verdict, console only: the first CONSOLE_COOKS cooks, each as its KI2 line and
+// "（{n}手目で作意手順と分かれます）", how many more there are, and the output file that lists them all.
+inline constexpr std::size_t CONSOLE_COOKS = 3;
+void write_cooks_on_console(const Problem& p, const shogi::Position& start, const std::vector<Solution>& solutions);
 // Under a listed solution other than the intended one: where it parts from it (output file).
 void write_departure(const Problem& p, const Solution& solution);
 
-// 0 unless a check's report was written and found solutions other than the intended one.
+// A check: 0 when its report says the intended line is the only solution, CHECK_COOKED_STATUS
+// when it found others, CHECK_NO_VERDICT_STATUS when no report was written. Any other run: 0.
 int check_exit_status(const Problem& p, const RunOutcome& outcome);
 
 }  // namespace quenlor

@@ -71,6 +71,7 @@ Json result_document(const Problem& p, const RunOutcome& o) {
     }
     doc["check"] = std::move(check);
   }
+  if (p.extras.shortest && o.reported) doc["shortest"] = o.shortest ? Json(*o.shortest) : Json(nullptr);
   doc["counters"] = counters(o.stats);
   doc["elapsed_seconds"] = o.elapsed_seconds;
   return doc;

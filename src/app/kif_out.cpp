@@ -77,6 +77,21 @@ void write_record_files(const Problem& p, const std::filesystem::path& dir, cons
 void write_kif_files(const Problem& p, const shogi::Position& start, const std::vector<Solution>& solutions) {
   write_record_files(p, p.extras.kif_out_dir, "KIF", ".kif", solutions,
                      [&](const Solution& s, const std::string& time) { return shogi::write_kif(start, s, time); });
+  if (p.extras.kif_out_dir.empty() || !p.extras.check || !std::filesystem::is_directory(p.extras.kif_out_dir)) return;
+  // The whole check in one record for the composer's GUI: the intended line, every cook a branch.
+  std::vector<Solution> lines{p.extras.check->record.moves};
+  lines.insert(lines.end(), solutions.begin(), solutions.end());
+  const std::filesystem::path path = tree_file_path(p.extras.kif_out_dir, p.problem_path);
+  try {
+    replace_file_durably(path, shift_jis_with_crlf(shogi::write_kif_tree(start, lines, kif_time_text())), "KIFファイル");
+    out("作意手順と余詰の変化をまとめたKIFファイル：" + printable_text(platform::text_of(path)), 1, true, true);
+  } catch (const std::runtime_error& e) {
+    out(printable_text(e.what()), 0, true, true);
+  }
+}
+
+std::filesystem::path tree_file_path(const std::filesystem::path& dir, const std::filesystem::path& problem_path) {
+  return dir / platform::path_of(problem_stem(problem_path) + "_tree.kif");
 }
 
 void write_ki2_files(const Problem& p, const shogi::Position& start, const std::vector<Solution>& solutions) {

@@ -24,7 +24,10 @@ std::filesystem::path record_file_path(const std::filesystem::path& dir, const s
 // Writes the files when the run asked for them (the folder made if missing), each through a
 // temporary file and a rename. A file that cannot be written is named on the console and in the
 // output file; the others are still written.
+// For a check, --kif-out also writes DIR/{stem}_tree.kif: the intended line with every listed
+// cook as a 変化 branch where it parts from the lines before it.
 void write_kif_files(const Problem& p, const shogi::Position& start, const std::vector<Solution>& solutions);
+std::filesystem::path tree_file_path(const std::filesystem::path& dir, const std::filesystem::path& problem_path);
 void write_ki2_files(const Problem& p, const shogi::Position& start, const std::vector<Solution>& solutions);
 
 }  // namespace quenlor

@@ -1,5 +1,6 @@
 // Quenlor: proves shogi proof-game problems. The entry and the frame of one run.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -123,7 +124,7 @@ void run_frame(Problem& problem, const MergedParts& merged, RunOutcome& outcome,
       outcome = outcome_of(problem, run.result, run.elapsed);
       if (run.result.interrupted) end_interrupted(problem, run, *checkpoints, outcome);
       try {
-        report_search(problem, run);
+        outcome.shortest = report_search(problem, run);
       } catch (const std::system_error&) {
         keep_answer(problem, run);
         throw;
@@ -131,7 +132,9 @@ void run_frame(Problem& problem, const MergedParts& merged, RunOutcome& outcome,
     }
     outcome.reported = true;
   } catch (const InputError& e) {
-    std::printf("入力値エラー: %s\n", e.what());
+    // A check says nothing after the lines that told why (the limit already reached in its saved
+    // state): a message with an empty reason reads as a fault of its own.
+    if (!problem.extras.check || *e.what() != '\0') std::printf("入力値エラー: %s\n", e.what());
     std::fflush(stdout);
   } catch (const FrameInterrupted&) {
   } catch (const SearchNotStarted&) {
@@ -146,14 +149,17 @@ void close_output_file() {
   config::out_fp = nullptr;
 }
 
+bool waited_at_the_end = false;
+
 void end_wait() {
   std::printf("Enterキーで終了します。\n");
   std::fflush(stdout);
   std::string line;
   console::read_line(line);
+  waited_at_the_end = true;
 }
 
-int run(const std::vector<std::string>& args) {
+int run_once(const std::vector<std::string>& args) {
   config::BASE_DIR = config::executable_dir();
   int exit_code = 0;
   const auto cl = parse_command_line(args, exit_code);
@@ -173,6 +179,12 @@ int run(const std::vector<std::string>& args) {
     }
   } catch (const SetupFailure& f) {
     std::printf("%s %s\n", f.prefix.c_str(), f.reason.c_str());
+    // A record that cannot be checked is also said on standard error, which a batch of checks
+    // keeps when it drops standard output.
+    if (f.prefix == CHECK_RECORD_ERROR) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s %s\n", f.prefix.c_str(), f.reason.c_str());
+    }
     return 1;
   }
   if (termination::received()) {
@@ -233,6 +245,16 @@ int run(const std::vector<std::string>& args) {
   if (termination::received()) return termination::exit_status();
   if (!cl->nowait) end_wait();
   return check_exit_status(problem, outcome);
+}
+
+// A window Windows opened for the program alone closes as it ends: whatever the run came to (an
+// option, setup or record error included), it waits for Enter so that the window can be read,
+// unless --nowait was given or a signal ended the run.
+int run(const std::vector<std::string>& args) {
+  const int status = run_once(args);
+  const bool nowait = std::find(args.begin(), args.end(), "--nowait") != args.end();
+  if (!waited_at_the_end && !nowait && !termination::received() && platform::console_window_is_own()) end_wait();
+  return status;
 }
 
 }  // namespace

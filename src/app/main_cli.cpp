@@ -9,6 +9,7 @@
 #include "app/command_line_parser.h"
 #include "search/search_limits.h"
 #include "support/errors.h"
+#include "support/version.h"
 #include "support/text_utils.h"
 
 namespace quenlor {
@@ -41,7 +42,12 @@ constexpr const char* HELP =
     "  --json FILE           結果を JSON で FILE に書く\n"
     "  --resume              再開用ファイルがあれば尋ねずに再開する\n"
     "  --fresh               再開用ファイルがあっても尋ねずに最初から探索する\n"
-    "  --checkpoint SECONDS  探索の状態を SECONDS 秒ごとに再開用ファイルに書く（0 で書かない）\n";
+    "  --checkpoint SECONDS  探索の状態を SECONDS 秒ごとに再開用ファイルに書く（0 で書かない）\n"
+    "  --shortest            --check か --complete のあと、指定局面に着く最短の手数も調べる\n"
+    "  --version             バージョンを表示して終了する\n"
+    "\n"
+    "quenlor RECORD          棋譜ファイルだけを与えると --check RECORD と同じ（ファイルのドラッグ＆ドロップ）\n"
+    "--check、--json、--kif-out、--ki2-out の相対パスは作業フォルダから、-i、-o と config.txt はプログラムのフォルダから探す\n";
 
 // A new option can make an abbreviation that worked ambiguous ("--c" already is).
 constexpr command_line::OptionShape OPTIONS[] = {
@@ -63,6 +69,8 @@ constexpr command_line::OptionShape OPTIONS[] = {
     {"resume", '\0', command_line::Values::none},
     {"fresh", '\0', command_line::Values::none},
     {"checkpoint", '\0', command_line::Values::one},
+    {"version", '\0', command_line::Values::none},
+    {"shortest", '\0', command_line::Values::none},
 };
 
 std::string error_text(const command_line::Error& e) {
@@ -135,6 +143,10 @@ bool take_check_option(const std::string& key, const std::string& value, Command
 // empty when the command line is sound.
 std::string check_option_conflict(const CommandLine& cl) {
   if (cl.limit && !cl.check && !cl.check_line) return "--limit は --check と一緒に指定します。";
+  if (cl.shortest && !cl.check && !cl.check_line && !cl.complete)
+    return "--shortest は --check、--check-line か --complete と一緒に指定します。";
+  if (cl.shortest && cl.part) return "--shortest と --part は同時に指定できません。";
+  if (cl.shortest && cl.merge) return "--shortest と --merge は同時に指定できません。";
   if (cl.check_line) {
     if (cl.check) return "--check と --check-line は同時に指定できません。";
     if (cl.check_line->empty()) return "--check-line に手順を指定してください。";
@@ -158,11 +170,23 @@ std::optional<CommandLine> parse_command_line(std::span<const std::string> args,
   if (parsed.error) return refused(error_text(*parsed.error), exit_code);
   // Options are taken in order, so a repeated option's last value wins.
   CommandLine cl;
+  // A record dropped on the program (Explorer passes its path as the only argument), or named
+  // alone after it: its check. What looks like an option ("-", "--=x") stays an error.
+  if (args.size() == 1 && parsed.occurrences.size() == 1 && parsed.occurrences.front().option.empty() &&
+      !args.front().empty() && args.front()[0] != '-') {
+    cl.check = args.front();
+    return cl;
+  }
   for (const command_line::Occurrence& o : parsed.occurrences) {
     if (o.option.empty())
       return refused("オプションではない引数は指定できません: " + printable_text(o.argument), exit_code);
     if (o.option == "help") {
       std::printf("%s\n%s", USAGE, HELP);
+      exit_code = 0;
+      return std::nullopt;
+    }
+    if (o.option == "version") {
+      std::printf("Quenlor %s\n", PROGRAM_VERSION);
       exit_code = 0;
       return std::nullopt;
     }
@@ -172,6 +196,7 @@ std::optional<CommandLine> parse_command_line(std::span<const std::string> args,
     if (key == "output") cl.output = value;
     if (key == "nowait") cl.nowait = true;
     if (key == "complete") cl.complete = true;
+    if (key == "shortest") cl.shortest = true;
     if (key == "part") cl.part = value;
     if (std::string problem; take_check_option(key, value, cl, problem)) {
       if (problem.empty()) continue;

@@ -1,6 +1,7 @@
 #pragma once
 // The command line: -i/--input, -o/--output, --wait, --nowait, --complete, --threads, --part,
-// --merge, --check, --check-line, --limit, --kif-out, --ki2-out, --json, --resume, --fresh, --checkpoint and -h/--help.
+// --merge, --check, --check-line, --limit, --kif-out, --ki2-out, --json, --resume, --fresh, --checkpoint,
+// --version and -h/--help; a record's path as the only argument is its --check.
 // Long options may be shortened to any unambiguous prefix.
 
 #include <cstdint>
@@ -30,11 +31,12 @@ struct CommandLine {
   // one to ask); neither: the offer asks.
   std::optional<bool> resume;
   std::optional<int64_t> checkpoint_seconds;  // --checkpoint SECONDS
+  bool shortest = false;  // --shortest: with a check or a complete search, the least length too
 };
 
-// Parses the arguments (UTF-8, without the program's name). On help or an error prints what it
-// must and returns no value with `exit_code` set: 0 after the help, 2 after an error (usage and a
-// one-line error on standard error).
+// Parses the arguments (UTF-8, without the program's name). On help, the version or an error
+// prints what it must and returns no value with `exit_code` set: 0 after the help or the version,
+// 2 after an error (usage and a one-line error on standard error).
 std::optional<CommandLine> parse_command_line(std::span<const std::string> args, int& exit_code);
 
 }  // namespace quenlor

@@ -12,6 +12,7 @@
 #include "app/io_utils.h"
 #include "app/kif_out.h"
 #include "app/main_merge.h"
+#include "app/shortest_length.h"
 #include "saved/part_file.h"
 #include "platform/paths.h"
 #include "shogi/ki2_notation.h"
@@ -111,20 +112,33 @@ namespace {
 
 // The report after a search that ran to its end or to LIMIT: the count, the verdict, the time,
 // the statistics and every solution. `parts`: the statistics are summed over that many parts.
-void write_report(const Problem& p, const SearchResult& result, double elapsed, int64_t parts,
-                  const std::function<void()>& before_end) {
+std::optional<int64_t> write_report(const Problem& p, const SearchResult& result, double elapsed, int64_t parts,
+                                    const std::function<void()>& before_end) {
   stop_if_interrupted();
   out("", 0, true, false);
   out("検出解数：" + std::to_string(result.solutions.size()), 0, true, true);
   if (p.mode == SearchMode::COMPLETE) out(completeness_verdict(result, p.limit), 0, true, true);
+  // The search played its moves on the start position: rebuild it from the problem's text.
+  shogi::Position start;
+  start.set_sfen(p.start_sfen);
   write_check_verdict(p, result.solutions, int64_t(result.solutions.size()) < p.limit);
+  write_cooks_on_console(p, start, result.solutions);
+  std::optional<int64_t> shortest;
+  if (p.extras.shortest) {
+    bool interrupted = false;
+    shortest = shortest_length(p, !result.solutions.empty(), interrupted);
+    if (interrupted) {
+      // The verdict stands; only the length is left open.
+      console::clear_interrupted();
+      out("最短手数：調べる途中で中断しました", 0, true, true);
+    } else {
+      write_shortest_length(p, shortest);
+    }
+  }
   out("処理時間：" + elapsed_text(elapsed), 1, true, true);
   stop_if_interrupted();
   if (parts > 0) out("統計と処理時間は" + std::to_string(parts) + "個の部分の合計です", 2, false, true);
   write_statistics(result.stats, p.max_depth, p.tt_memory_mb, p.margin);
-  // The search played its moves on the start position: rebuild it from the problem's text.
-  shogi::Position start;
-  start.set_sfen(p.start_sfen);
   for (std::size_t n = 0; n < result.solutions.size(); ++n) {
     stop_if_interrupted();
     out("=== 解 #" + std::to_string(n + 1) + " ===", 0, false, true);
@@ -139,11 +153,12 @@ void write_report(const Problem& p, const SearchResult& result, double elapsed, 
   if (before_end) before_end();
   out("【終了】" + local_time_text(), 0, true, true);
   out("", 0, true, true);
+  return shortest;
 }
 
 }  // namespace
 
-void report_search(const Problem& p, const SearchRun& run) {
+std::optional<int64_t> report_search(const Problem& p, const SearchRun& run) {
   std::function<void()> save_part;
   if (p.part) {
     // A finished part hands its solutions and counters to the merge through its part file.
@@ -152,7 +167,7 @@ void report_search(const Problem& p, const SearchRun& run) {
       out("部分ファイルを保存しました：" + printable_text(platform::text_of(path.filename())), 0, true, true);
     };
   }
-  write_report(p, run.result, run.elapsed, 0, save_part);
+  return write_report(p, run.result, run.elapsed, 0, save_part);
 }
 
 void report_merged_parts(const Problem& p, const MergedParts& merged) {

@@ -2,6 +2,8 @@
 // The report of a search: the solution count, the verdict, the time, the statistics and every
 // solution.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,9 @@
 namespace quenlor {
 
 // The report of a search that ran to its end or to LIMIT; a part's run first writes its part
-// file. Throws FrameInterrupted.
-void report_search(const Problem& problem, const SearchRun& run);
+// file. With --shortest, returns the least length found (none when there is none or it was not
+// settled). Throws FrameInterrupted.
+std::optional<int64_t> report_search(const Problem& problem, const SearchRun& run);
 
 // The report of a merge: what a single run of the whole search would have written.
 void report_merged_parts(const Problem& problem, const MergedParts& merged);

@@ -43,6 +43,19 @@ bool ask(const std::string& prompt) {
   return read_answer();
 }
 
+// Why the saved state beside a check's record cannot be resumed: the members that differ, or why
+// it cannot be read; empty when it can.
+std::string check_state_refusal(const std::filesystem::path& path, const Problem& p) {
+  try {
+    const SavedState state = resume_state(read_resume_file(path), p);
+    std::string why;
+    for (const std::string& key : state.mismatches) why += (why.empty() ? "" : "、") + key + " 不一致";
+    return why;
+  } catch (const InputError& e) {
+    return e.what();
+  }
+}
+
 }  // namespace
 
 ResumePoint resume_offer(const Problem& p) {
@@ -54,6 +67,18 @@ ResumePoint resume_offer(const Problem& p) {
   if (!std::filesystem::exists(path, ec)) return point;
   if (p.part && finished_part_file(path)) return point;
   const std::string name = printable_text(platform::text_of(path.filename()));
+  if (p.extras.check) {
+    // A check's state that cannot be its record's (the record was mended since, say) is not
+    // offered: resuming it could only fail. Asked to resume, the check ends and says how to start
+    // afresh; otherwise it starts afresh, and its first checkpoint replaces the file.
+    const std::string why = check_state_refusal(path, p);
+    if (!why.empty()) {
+      const std::string refusal = "再開用ファイル「" + name + "」はこの棋譜の検討には使えません（" + why + "）。";
+      if (p.resume && *p.resume) throw InputError(refusal + "最初から検討するには --fresh を付けてください。");
+      out(refusal + "最初から検討します。", 0, true, true);
+      return point;
+    }
+  }
   // --resume and --fresh answer beforehand: a batch run has nobody to ask.
   if (!(p.resume ? *p.resume : ask("再開用ファイル「" + name + "」があります。検討を再開しますか？（Y/N）"))) {
     out("最初から検討を行います。", 0, true, true);

@@ -102,6 +102,15 @@ std::filesystem::path joined(const std::string& name) {
   return (config::BASE_DIR / platform::path_of(name)).make_preferred();
 }
 
+// What only the check's and the result files' options name (--check RECORD, --json, --kif-out,
+// --ki2-out, and the files named after a --check-line) is taken from the working directory, as
+// a composer types it after `cd`; the settings' and -i/-o names keep the program's directory.
+std::filesystem::path from_working_directory(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  return ((ec ? config::BASE_DIR : here) / platform::path_of(name)).lexically_normal().make_preferred();
+}
+
 void open_output_file(const std::filesystem::path& path) {
   std::FILE* f = platform::open_for_append(path);
   if (!f) {
@@ -144,23 +153,25 @@ void read_settings_and_problem(const CommandLine& cl, Problem& p, std::vector<in
   for (const auto& [name, key] : {std::pair{&input, "INPUT_FILE"}, std::pair{&output, "OUTPUT_FILE"}})
     if (name->find('\0') != std::string::npos)
       throw InputError(std::string(key) + " のファイル名に NUL 文字があります: '" + printable_text(*name) + "'");
-  p.problem_path = joined(input);
+  p.problem_path = cl.check ? from_working_directory(input) : joined(input);
   for (const std::string& file : cl.merge_files) p.merge_files.push_back(joined(file));
-  if (cl.kif_out && !cl.kif_out->empty()) p.extras.kif_out_dir = joined(*cl.kif_out);
-  if (cl.ki2_out && !cl.ki2_out->empty()) p.extras.ki2_out_dir = joined(*cl.ki2_out);
-  if (cl.json && !cl.json->empty()) p.extras.json_path = joined(*cl.json);
+  if (cl.kif_out && !cl.kif_out->empty()) p.extras.kif_out_dir = from_working_directory(*cl.kif_out);
+  if (cl.ki2_out && !cl.ki2_out->empty()) p.extras.ki2_out_dir = from_working_directory(*cl.ki2_out);
+  if (cl.json && !cl.json->empty()) p.extras.json_path = from_working_directory(*cl.json);
+  p.extras.output_path = joined(output);
+  p.extras.shortest = cl.shortest;
   if (cl.check_line) {
-    set_up_check_line(*cl.check_line, config::BASE_DIR, cl.limit.value_or(CHECK_DEFAULT_LIMIT), p);
-    open_output_file(joined(output));
+    set_up_check_line(*cl.check_line, from_working_directory("."), cl.limit.value_or(CHECK_DEFAULT_LIMIT), p);
+    open_output_file(p.extras.output_path);
     return;
   }
   if (cl.check) {
     // A record that cannot be checked leaves the output file as it was.
     set_up_check(p.problem_path, cl.limit.value_or(CHECK_DEFAULT_LIMIT), p);
-    open_output_file(joined(output));
+    open_output_file(p.extras.output_path);
     return;
   }
-  open_output_file(joined(output));
+  open_output_file(p.extras.output_path);
 
   const Values problem = load_kv_file(p.problem_path);
   const std::string* start = find(problem, "START_SFEN");

@@ -1,7 +1,7 @@
 #pragma once
 // A game record file read for the composer's check: its bytes decoded (Shift_JIS, or UTF-8 for
-// a .kifu or .ki2u file, a file with a byte order mark, or text that is UTF-8 and not Shift_JIS), its
-// format told from the text, its moves replayed.
+// a .kifu or .ki2u file, a file with a byte order mark, or text that is UTF-8 and not Shift_JIS;
+// UTF-16 with its byte order mark), its format told from the text, its moves replayed.
 
 #include <filesystem>
 #include <string>

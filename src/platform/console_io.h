@@ -9,6 +9,13 @@ void prepare_standard_streams();
 
 // Standard input is a terminal: someone may answer a question.
 bool stdin_is_terminal();
+// Standard output is a terminal (a console window on Windows), where a line can be written over.
+bool stdout_is_terminal();
+
+// The console window is the program's own: Windows opened it for this process alone (started
+// from Explorer, a record dropped on it), so it closes the moment the program ends. At a prompt
+// the shell shares it; a POSIX terminal outlives the program always.
+bool console_window_is_own();
 
 enum class ByteRead { BYTE, END, INTERRUPTED };
 // One byte of standard input. INTERRUPTED: the read was cut short by the interrupt key or a

@@ -28,6 +28,7 @@ struct RunOutcome {
   std::vector<Solution> solutions;
   SearchStats stats;
   double elapsed_seconds = 0;
+  std::optional<int64_t> shortest;  // --shortest's answer, when the report gave one
   bool save_failed = false;  // the interrupted search's state could not be saved
 };
 
@@ -36,6 +37,8 @@ struct RunExtras {
   std::filesystem::path kif_out_dir;  // --kif-out DIR; empty when not asked
   std::filesystem::path ki2_out_dir;  // --ki2-out DIR; empty when not asked
   std::filesystem::path json_path;    // --json FILE; empty when not asked
+  std::filesystem::path output_path;  // the output file, named to the composer where the cooks are
+  bool shortest = false;              // --shortest: the least length that reaches the target
 };
 
 }  // namespace quenlor

@@ -23,6 +23,10 @@ PieceKind csa_kind(std::string_view s) {
 
 bool digit_1_9(char c) { return c >= '1' && c <= '9'; }
 
+std::string square_name(Square sq) {
+  return std::string(FULLWIDTH_DIGITS[file_of(sq)]) + std::string(KANJI_DIGITS[rank_of(sq)]);
+}
+
 // One "P+" or "P-" line: "00FU" in hand, "55KA" on the board, "00AL" every piece not yet placed.
 bool read_csa_pieces(std::string_view s, Color c, Setup& setup, bool& all_rest) {
   if (s.size() % 4 != 0) return false;
@@ -114,7 +118,7 @@ RecordResult read_csa(std::string_view text) {
         continue;
       }
       if (st == "+" || st == "-") {
-        if (line.started()) return error(ply_unreadable(line.next_ply(), st));
+        if (line.started()) return error(ply_unreadable(line.next_ply(), st, "手番の行は指し手の前にだけ書けます"));
         if (!position_given) setup = initial_setup();
         setup.side = st == "+" ? BLACK : WHITE;
         position_given = true;
@@ -130,12 +134,16 @@ RecordResult read_csa(std::string_view text) {
         }
         if (line.record().moves.size() >= MAX_RECORD_MOVES) return error(too_many_moves());
         const std::size_t n = line.next_ply();
-        const PieceKind after = st.size() == 7 ? csa_kind(st.substr(5)) : NO_KIND;
-        if (after == NO_KIND || !digit_1_9(st[3]) || !digit_1_9(st[4]) ||
-            !((st[1] == '0' && st[2] == '0') || (digit_1_9(st[1]) && digit_1_9(st[2]))))
-          return error(ply_unreadable(n, st));
+        if (st.size() != 7) return error(ply_unreadable(n, st, "指し手は「+7776FU」のように7文字で書きます"));
+        const PieceKind after = csa_kind(st.substr(5));
+        if (after == NO_KIND) return error(ply_unreadable(n, st, "駒の名前「" + printable_text(st.substr(5)) + "」を読めません"));
+        if (!((st[1] == '0' && st[2] == '0') || (digit_1_9(st[1]) && digit_1_9(st[2]))))
+          return error(ply_unreadable(n, st, "移動元「" + printable_text(st.substr(1, 2)) + "」を読めません"));
+        if (!digit_1_9(st[3]) || !digit_1_9(st[4]))
+          return error(ply_unreadable(n, st, "移動先「" + printable_text(st.substr(3, 2)) + "」を読めません"));
         const Color mover = st[0] == '+' ? BLACK : WHITE;
-        if (mover != line.position().side_to_move()) return error(ply_illegal(n, st));
+        if (mover != line.position().side_to_move())
+          return error(ply_illegal(n, st, std::string(mover == BLACK ? "後手" : "先手") + "の手番です"));
         NamedMove named;
         named.to = make_square(st[3] - '0', st[4] - '0');
         if (st[1] == '0') {
@@ -146,13 +154,15 @@ RecordResult read_csa(std::string_view text) {
           // The piece is named as it stands after the move: a change of kind is a promotion.
           named.promote = moving != EMPTY && kind_of(moving) != after;
           named.kind = named.promote ? base_kind(after) : after;
-          if (named.promote && (is_promoted_kind(kind_of(moving)) || promote_kind(kind_of(moving)) != after))
-            return error(ply_illegal(n, st));
+          if (named.promote && (is_promoted_kind(kind_of(moving)) || !can_promote_kind(kind_of(moving)) ||
+                                promote_kind(kind_of(moving)) != after))
+            return error(ply_illegal(n, st, square_name(named.from) + "の駒は" + std::string(CSA_PIECES[kind_of(moving)]) +
+                                                "で、動いて" + printable_text(st.substr(5)) + "にはなりません"));
         }
         if (auto reason = line.play(named, st)) return error(*reason);
         continue;
       }
-      if (line.started()) return error(ply_unreadable(line.next_ply(), st));
+      if (line.started()) return error(ply_unreadable(line.next_ply(), st, "指し手は「+」か「-」で始まります"));
       return error("CSA形式として読めない行があります: " + printable_text(st));
     }
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shogi/kif_header.h"
+#include "shogi/move_refusal.h"
 #include "shogi/movegen.h"
 #include "shogi/record_reading.h"
 
@@ -145,7 +146,8 @@ std::string write_ki2(const Position& start, std::span<const Move> moves, std::s
     pos.make_move(moves[i]);
     previous = moves[i];
   }
-  s += "まで" + std::to_string(moves.size()) + "手\n";
+  // No closing "まで{n}手" line: KI2 readers take what follows まで as the game's end, and an
+  // unfinished game's end is no special move they know.
   return s;
 }
 
@@ -253,13 +255,28 @@ std::variant<Move, std::string> read_ki2_move(const Position& pos, std::string_v
                                  [&](Move m) { return m.is_drop() && m.to() == to && kind_of(m.piece()) == kind; });
   const std::vector<Square> all_from = sources(legal, kind, to);
   if (w.drop) {
-    if (drop == legal.end()) return piece + "を" + square_text(to) + "に打てません。";
+    if (drop == legal.end())
+      return piece + "を" + square_text(to) + "に打てません（" + why_not_playable(pos, SQ_NONE, to, kind, false) + "）。";
     return *drop;
   }
   // Without 打 a drop is meant only where no piece on the board can make the move.
   const bool plain = !w.side && !w.motion && !w.straight && !w.promote;
   if (all_from.empty() && drop != legal.end() && plain) return *drop;
-  if (all_from.empty()) return square_text(to) + "に動ける" + piece + "がありません。";
+  if (all_from.empty()) {
+    // A piece of the kind that reaches the square but may not go there: say what stops it.
+    const Color us = pos.side_to_move();
+    for (Bitboard b = pos.pieces(us, kind); b;) {
+      const Square from = b.pop_lsb();
+      if (attacks_from(us, kind, from, pos.pieces()).test(to))
+        return square_text(to) + "に動ける" + piece + "がありません（" + square_text(from) + "の" + piece + "：" +
+               why_not_playable(pos, from, to, kind, w.promote.value_or(false)) + "）。";
+    }
+    const bool droppable = !is_promoted_kind(kind) && kind != KING;
+    if (drop == legal.end() && plain && droppable && pos.hand_count(us, hand_kind_of(kind)) > 0)
+      return square_text(to) + "に動ける" + piece + "がなく、打つこともできません（" +
+             why_not_playable(pos, SQ_NONE, to, kind, false) + "）。";
+    return square_text(to) + "に動ける" + piece + "がありません。";
+  }
   const std::vector<Square> from = narrowed(pos.side_to_move(), to, all_from, w);
   const std::string named = square_text(to) + "に動ける" + piece;
   if (from.empty()) return named + "のうち「" + printable_text(w.written) + "」に当たるものがありません。";

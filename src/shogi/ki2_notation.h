@@ -24,7 +24,7 @@ std::string to_ki2_line(const Position& start, std::span<const Move> moves);
 
 // A KI2 record of `moves` from `start`, lines joined by "\n": the start time, "手合割：平手" for
 // the initial position or else its BOD diagram, the moves with their side marks eight to a line,
-// and "まで{n}手".
+// and no closing line (a "まで" line would name a special move that ends the game).
 std::string write_ki2(const Position& start, std::span<const Move> moves, std::string_view start_time);
 
 // One move as written (no side mark, no move number): the destination in full-width, ASCII or

@@ -149,15 +149,36 @@ bool is_move_line(std::string_view line) {
   return digit(s) && (digit(s) || consume_one_of(s, KANJI_DIGITS) >= 1);
 }
 
-// An SFEN line names the start: "sfen <board> <side> <hands> [n]" or the SFEN alone.
-std::optional<std::string> sfen_of_line(std::string_view line) {
+// An SFEN line names the start: "sfen <board> <side> <hands> [n]" or the SFEN alone, and may go
+// on with the moves ("sfen … b - 1 ▲７六歩 △３四歩"). The SFEN, and what follows it on the line.
+struct SfenLine {
+  std::string sfen;
+  std::string_view rest;
+};
+
+std::optional<SfenLine> sfen_of_line(std::string_view line) {
   consume(line, "sfen ");
   line = trim(line);
-  const std::size_t blank = line.find(' ');
-  if (blank == std::string_view::npos) return std::nullopt;
-  const std::string_view board = line.substr(0, blank);
-  if (std::count(board.begin(), board.end(), '/') != 8) return std::nullopt;
-  return std::string(line);
+  std::vector<std::string_view> fields;
+  std::size_t at = 0;
+  for (int field = 0; field < 4; ++field) {
+    while (at < line.size() && line[at] == ' ') ++at;
+    const std::size_t begin = at;
+    while (at < line.size() && line[at] != ' ') ++at;
+    if (at == begin) break;
+    const std::string_view text = line.substr(begin, at - begin);
+    // The move number is digits; anything else after the hands is the first move.
+    if (field == 3 && !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      at = begin;
+      break;
+    }
+    fields.push_back(text);
+  }
+  if (fields.size() < 2) return std::nullopt;
+  if (std::count(fields[0].begin(), fields[0].end(), '/') != 8) return std::nullopt;
+  std::string sfen;
+  for (const std::string_view f : fields) sfen += (sfen.empty() ? "" : " ") + std::string(f);
+  return SfenLine{sfen, trim(line.substr(at))};
 }
 
 }  // namespace
@@ -185,9 +206,11 @@ RecordResult read_ki2(std::string_view text) {
     return line.start(sfen);
   };
 
+  bool ended = false;  // a special move ended the main line; only its branches may follow
   for (std::string_view raw : lines_of(text)) {
-    const std::string_view l = trim(raw);
+    std::string_view l = trim(raw);
     if (l.empty()) continue;
+    if (ended && !l.starts_with("変化")) continue;
     if (l.starts_with("*") || l.starts_with("#") || l.starts_with("&") || l.starts_with("まで")) continue;
     if (l.starts_with("変化")) {
       if (line.started()) line.record().variations_skipped = true;
@@ -196,8 +219,11 @@ RecordResult read_ki2(std::string_view text) {
     if (!line.started()) {
       if (auto sfen = sfen_of_line(l)) {
         if (sfen_line) return error("開始局面の SFEN が二度あります");
-        sfen_line = std::move(sfen);
-        continue;
+        sfen_line = std::move(sfen->sfen);
+        if (sfen->rest.empty()) continue;
+        l = sfen->rest;  // the moves on the SFEN's own line
+        if (!is_move_line(l))
+          return error(ply_unreadable(1, l, "SFEN の後ろには「▲７六歩」「76歩」のような指し手を書きます"));
       }
     }
     if (!is_move_line(l)) {
@@ -207,11 +233,14 @@ RecordResult read_ki2(std::string_view text) {
       }
       std::string_view key, value;
       if (split_header(l, key, value)) continue;  // a header line after the moves
-      return error(ply_unreadable(line.next_ply(), l));
+      return error(ply_unreadable(line.next_ply(), l, "指し手は「▲７六歩」「76歩」「同歩」のようにマスか「同」で始まります"));
     }
     if (auto reason = begin_moves()) return error(*reason);
     for (const MoveText& t : split_moves(l)) {
-      if (is_special_move(t.move) || t.move.starts_with("まで")) return line.finish();
+      if (is_special_move(t.move) || t.move.starts_with("まで")) {
+        ended = true;
+        break;
+      }
       const std::size_t n = line.next_ply();
       if (n > MAX_RECORD_MOVES) return error(too_many_moves());
       const Color turn = line.position().side_to_move();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <variant>
 
 #include "shogi/record.h"
 #include "shogi/kif_header.h"
@@ -15,24 +16,38 @@ using namespace record_reading;
 
 namespace {
 
-// "７六歩(77)", "同　歩(23)", "２二角成(88)", "３三桂不成(45)", "５五角打". No value when the text is
-// not of that shape; `previous_to` is the square a "同" stands for.
-std::optional<NamedMove> parse_kif_move(std::string_view s, Square previous_to) {
+// The first `n` characters of the text, for a message that quotes where reading stopped.
+std::string_view character_prefix(std::string_view s, std::size_t n) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < n && end < s.size(); ++i) end += character_at(s, end).size();
+  return s.substr(0, end);
+}
+
+// "７六歩(77)", "同　歩(23)", "２二角成(88)", "３三桂不成(45)", "５五角打"; `previous_to` is the
+// square a "同" stands for. When the text is not of that shape: which part of it is not, to be
+// shown after the text.
+std::variant<NamedMove, std::string> parse_kif_move(std::string_view s, Square previous_to) {
   NamedMove named;
   if (consume(s, "同")) {
-    if (previous_to == SQ_NONE) return std::nullopt;
+    if (previous_to == SQ_NONE) return std::string("最初の手に「同」は使えません");
     named.to = previous_to;
     while (consume(s, IDEOGRAPHIC_SPACE) || consume(s, " ")) {
     }
   } else {
+    const std::string_view square = s;
     int file = consume_one_of(s, FULLWIDTH_DIGITS);
     if (file < 0 && !s.empty() && s[0] >= '1' && s[0] <= '9') file = s[0] - '0', s.remove_prefix(1);
     const int rank = consume_one_of(s, KANJI_DIGITS);
-    if (file < 1 || rank < 1) return std::nullopt;
+    if (file < 1 || rank < 1)
+      return "移動先「" + printable_text(character_prefix(square, 2)) + "」を読めません。「７六」のように筋を数字、段を漢数字で書きます";
     named.to = make_square(file, rank);
   }
+  const std::string_view piece = s;
   named.kind = consume_piece_name(s);
-  if (named.kind == NO_KIND) return std::nullopt;
+  if (named.kind == NO_KIND) {
+    if (piece.empty()) return std::string("駒の名前がありません");
+    return "駒の名前「" + printable_text(character_prefix(piece, 1)) + "」を読めません";
+  }
   bool drop = false;
   if (consume(s, "不成") || consume(s, "生")) {
   } else if (consume(s, "成")) {
@@ -40,14 +55,18 @@ std::optional<NamedMove> parse_kif_move(std::string_view s, Square previous_to) 
   } else if (consume(s, "打")) {
     drop = true;
   }
+  const std::string_view rest = s;
   if (consume(s, "(")) {
-    if (drop || s.size() != 3 || s[2] != ')' || s[0] < '1' || s[0] > '9' || s[1] < '1' || s[1] > '9')
-      return std::nullopt;
+    if (drop) return std::string("「打」の手に移動元は書けません");
+    if (s.size() != 3 || s[2] != ')' || s[0] < '1' || s[0] > '9' || s[1] < '1' || s[1] > '9')
+      return "移動元「" + printable_text(rest) + "」を読めません。「(77)」のように半角数字2桁を括弧に入れて書きます";
     named.from = make_square(s[0] - '0', s[1] - '0');
     return named;
   }
+  if (!s.empty()) return "「" + printable_text(rest) + "」を読めません。移動元は「(77)」のように書きます";
   // Without a source the move is a drop, whether or not it says 打.
-  if (!s.empty() || named.promote || is_promoted_kind(named.kind) || named.kind == KING) return std::nullopt;
+  if (named.promote || is_promoted_kind(named.kind) || named.kind == KING)
+    return std::string("移動元がありません。「(77)」のように書きます");
   return named;
 }
 
@@ -64,9 +83,11 @@ RecordResult read_kif(std::string_view text) {
     return line.start(sfen);
   };
 
+  bool ended = false;  // a special move ended the main line; only its branches may follow
   for (std::string_view raw : lines_of(text)) {
     const std::string_view l = trim(raw);
     if (l.empty()) continue;
+    if (ended && !l.starts_with("変化")) continue;
     // Comments, bookmarks, the closing "まで…" line and the file's own header line.
     if (l.starts_with("*") || l.starts_with("#") || l.starts_with("&") || l.starts_with("まで")) continue;
     if (l.starts_with("変化")) {
@@ -92,13 +113,16 @@ RecordResult read_kif(std::string_view text) {
         token = std::string_view(rest.data(), std::size_t(after.data() - rest.data()) + after.substr(0, next).size());
       }
       if (!token.empty() && token.back() == '+') token.remove_suffix(1);  // the branch mark
-      if (is_special_move(token)) break;
+      if (is_special_move(token)) {
+        ended = true;
+        continue;
+      }
       if (line.record().moves.size() >= MAX_RECORD_MOVES) return error(too_many_moves());
       const std::size_t n = line.next_ply();
-      if (number != n) return error(ply_unreadable(n, l));
-      const std::optional<NamedMove> named = parse_kif_move(token, line.previous_to());
-      if (!named) return error(ply_unreadable(n, token));
-      if (auto reason = line.play(*named, token)) return error(*reason);
+      if (number != n) return error(ply_unreadable(n, l, "手数が" + std::to_string(n) + "ではありません"));
+      const auto named = parse_kif_move(token, line.previous_to());
+      if (const auto* what = std::get_if<std::string>(&named)) return error(ply_unreadable(n, token, *what));
+      if (auto reason = line.play(std::get<NamedMove>(named), token)) return error(*reason);
       continue;
     }
     if (line.started()) continue;  // other lines among the moves carry nothing we need

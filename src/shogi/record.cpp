@@ -135,22 +135,99 @@ int columns(std::string_view s) {
   return n;
 }
 
+// One move line: "   3 ２六歩(27)      ( 0:00/00:00:00)", with "+" when a branch follows.
+std::string kif_move_line(std::size_t ply, Move m, Move previous, bool branch_follows) {
+  // A declined promotion is written as a plain move, as common programs read it.
+  const std::string text = to_kif(m, previous);
+  char number[16];
+  std::snprintf(number, sizeof number, "%4zu ", ply);
+  return number + text + std::string(std::size_t(std::max(1, 13 - columns(text))), ' ') + "( 0:00/00:00:00)" +
+         (branch_follows ? "+" : "") + "\n";
+}
+
+// The lines as a tree: each node a move, its children in the order the lines first play them.
+struct MoveTree {
+  struct Node {
+    Move move;
+    std::vector<std::size_t> children;
+  };
+  std::vector<Node> nodes{Node{}};  // nodes[0]: the start, no move
+
+  void add(std::span<const Move> line) {
+    std::size_t at = 0;
+    for (const Move m : line) {
+      std::size_t next = 0;
+      for (const std::size_t c : nodes[at].children)
+        if (nodes[c].move == m) next = c;
+      if (next == 0) {
+        next = nodes.size();
+        nodes.push_back(Node{m, {}});
+        nodes[at].children.push_back(next);
+      }
+      at = next;
+    }
+  }
+};
+
+// From `first` (a child of `parent`, at `ply`) down the first children: the moves, then each
+// branch beside them from the deepest ply up.
+void write_branch_line(const MoveTree& tree, std::size_t parent, std::size_t first, std::size_t ply, Move previous,
+                       std::string& s) {
+  struct Step {
+    std::size_t parent, node, ply;
+    Move previous;
+  };
+  std::vector<Step> steps;
+  for (std::size_t at = parent, node = first;; ++ply) {
+    const auto& siblings = tree.nodes[at].children;
+    const bool branch_follows = siblings.size() > 1 && node != siblings.back();
+    s += kif_move_line(ply, tree.nodes[node].move, previous, branch_follows);
+    steps.push_back({at, node, ply, previous});
+    previous = tree.nodes[node].move;
+    if (tree.nodes[node].children.empty()) break;
+    at = node;
+    node = tree.nodes[node].children.front();
+  }
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    const auto& siblings = tree.nodes[step->parent].children;
+    // Only the first child of each node lies on this line: its later siblings branch off here.
+    if (siblings.front() != step->node) continue;
+    for (std::size_t i = 1; i < siblings.size(); ++i) {
+      s += "\n変化：" + std::to_string(step->ply) + "手\n";
+      write_branch_line(tree, step->parent, siblings[i], step->ply, step->previous, s);
+    }
+  }
+}
+
 }  // namespace
 
 std::string write_kif(const Position& start, std::span<const Move> moves, std::string_view start_time) {
   std::string s = "#KIF version=2.0 encoding=Shift_JIS\n" + record_start_lines(start, start_time);
   s += "手数----指手---------消費時間--\n";
   Move previous = Move::none();
-  int n = 0;
+  std::size_t n = 0;
   for (const Move m : moves) {
-    // A declined promotion is written as a plain move, as common programs read it.
-    const std::string text = to_kif(m, previous);
-    char number[16];
-    std::snprintf(number, sizeof number, "%4d ", ++n);
-    s += number + text + std::string(std::size_t(std::max(1, 13 - columns(text))), ' ') + "( 0:00/00:00:00)\n";
+    s += kif_move_line(++n, m, previous, false);
     previous = m;
   }
   s += "まで" + std::to_string(moves.size()) + "手\n";
+  return s;
+}
+
+std::string write_kif_tree(const Position& start, std::span<const std::vector<Move>> lines, std::string_view start_time) {
+  MoveTree tree;
+  for (const auto& line : lines) tree.add(line);
+  std::string s = "#KIF version=2.0 encoding=Shift_JIS\n" + record_start_lines(start, start_time);
+  s += "手数----指手---------消費時間--\n";
+  if (tree.nodes[0].children.empty()) return s + "まで0手\n";
+  // The main line first, then its "まで" line, then the branches.
+  std::string branches;
+  write_branch_line(tree, 0, tree.nodes[0].children.front(), 1, Move::none(), branches);
+  const std::size_t main_length = lines.empty() ? 0 : lines.front().size();
+  const std::size_t split = branches.find("\n変化：");
+  s += branches.substr(0, split);
+  s += "まで" + std::to_string(main_length) + "手\n";
+  if (split != std::string::npos) s += branches.substr(split);
   return s;
 }
 

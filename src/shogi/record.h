@@ -58,4 +58,12 @@ RecordResult read_record(std::string_view text, std::string_view extension);
 // "成" (a declined promotion adds nothing) and a time field, and "まで{n}手".
 std::string write_kif(const Position& start, std::span<const Move> moves, std::string_view start_time);
 
+// One KIF record holding several lines from `start` as a tree, as shogi GUIs open and step
+// through it: lines[0] is the main line; every other line joins the tree where it leaves the
+// lines before it, as a "変化：{ply}手" branch (a move with a later branch beside it is marked
+// "+"). Branches come as KIF writers give them: after a line, its branches from the deepest ply
+// up, each followed at once by its own. The main line ends with "まで{n}手". A line that is a
+// prefix of, or equal to, an earlier one adds nothing.
+std::string write_kif_tree(const Position& start, std::span<const std::vector<Move>> lines, std::string_view start_time);
+
 }  // namespace shogi

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shogi/move_refusal.h"
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
 #include "shogi/printable.h"
@@ -79,11 +80,13 @@ inline constexpr std::array<std::string_view, 10> KANJI_DIGITS = {"〇", "一", 
 
 inline RecordError error(std::string reason) { return RecordError{std::move(reason)}; }
 
-inline std::string ply_unreadable(std::size_t n, std::string_view text) {
-  return std::to_string(n) + "手目を読めません: " + printable_text(text);
+// `what` says which part of the text could not be read, or what shape it should have.
+inline std::string ply_unreadable(std::size_t n, std::string_view text, std::string_view what) {
+  return std::to_string(n) + "手目を読めません: " + printable_text(text) + "（" + std::string(what) + "）";
 }
-inline std::string ply_illegal(std::size_t n, std::string_view text) {
-  return std::to_string(n) + "手目 " + printable_text(text) + " は指せません";
+// `why` is the rule the move breaks (why_not_playable).
+inline std::string ply_illegal(std::size_t n, std::string_view text, std::string_view why) {
+  return std::to_string(n) + "手目 " + printable_text(text) + " は指せません（" + std::string(why) + "）";
 }
 inline std::string too_many_moves() { return "指し手が" + std::to_string(MAX_RECORD_MOVES) + "手を超えています"; }
 
@@ -208,7 +211,7 @@ class LineBuilder {
   std::optional<std::string> play(const NamedMove& named, std::string_view text) {
     if (record_.moves.size() >= MAX_RECORD_MOVES) return too_many_moves();
     const std::optional<Move> m = find_legal(position_, named);
-    if (!m) return ply_illegal(next_ply(), text);
+    if (!m) return ply_illegal(next_ply(), text, why_not_playable(position_, named.from, named.to, named.kind, named.promote));
     position_.make_move(*m);
     record_.moves.push_back(*m);
     return std::nullopt;

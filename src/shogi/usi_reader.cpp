@@ -7,6 +7,23 @@ namespace shogi {
 
 using namespace record_reading;
 
+namespace {
+
+// The move's text is well formed (parse_usi_move read it); the piece it moves is the one on its
+// source square.
+std::string why_usi_move_fails(const Position& pos, std::string_view text) {
+  const auto square_at = [&](std::size_t i) { return make_square(text[i] - '0', text[i + 1] - 'a' + 1); };
+  if (text[1] == '*') {
+    static constexpr std::string_view LETTERS = " PLNSBRG";
+    return why_not_playable(pos, SQ_NONE, square_at(2), PieceKind(LETTERS.find(text[0])), false);
+  }
+  const Square from = square_at(0);
+  const Piece there = pos.piece_on(from);
+  return why_not_playable(pos, from, square_at(2), there == EMPTY ? NO_KIND : kind_of(there), text.size() == 5);
+}
+
+}  // namespace
+
 RecordResult read_usi_record(std::string_view text) {
   std::string_view found;
   for (std::string_view raw : lines_of(text)) {
@@ -45,9 +62,11 @@ RecordResult read_usi_record(std::string_view text) {
     Move m;
     if (auto reason = parse_usi_move(line.position(), tokens[at], m)) {
       // Text of a move that is not legal here, or text of no move at all.
-      return error(reason->starts_with("合法手") ? ply_illegal(n, tokens[at]) : ply_unreadable(n, tokens[at]));
+      if (!reason->starts_with("合法手"))
+        return error(ply_unreadable(n, tokens[at], "USI形式の指し手は「7g7f」「8h2b+」「P*5e」の形です"));
+      return error(ply_illegal(n, tokens[at], why_usi_move_fails(line.position(), tokens[at])));
     }
-    if (takes_king(line.position(), m)) return error(ply_illegal(n, tokens[at]));
+    if (takes_king(line.position(), m)) return error(ply_illegal(n, tokens[at], why_usi_move_fails(line.position(), tokens[at])));
     line.position().make_move(m);
     line.record().moves.push_back(m);
   }

@@ -66,6 +66,29 @@ std::optional<std::string> encode_shift_jis(std::string_view utf8) {
   return out;
 }
 
+std::optional<std::string> decode_utf16(std::string_view bytes, bool little_endian) {
+  if (bytes.size() % 2 != 0) return std::nullopt;
+  const auto unit = [&](std::size_t i) {
+    const auto a = uint8_t(bytes[i]), b = uint8_t(bytes[i + 1]);
+    return char32_t(little_endian ? (b << 8 | a) : (a << 8 | b));
+  };
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    const char32_t u = unit(i);
+    if (u >= 0xDC00 && u <= 0xDFFF) return std::nullopt;
+    if (u < 0xD800 || u > 0xDBFF) {
+      shogi::utf8::append(out, u);
+      continue;
+    }
+    if (i + 2 >= bytes.size()) return std::nullopt;
+    const char32_t low = unit(i + 2);
+    if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+    shogi::utf8::append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+    i += 2;
+  }
+  return out;
+}
+
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();)
     if (shogi::utf8::next(text, i) < 0) return false;

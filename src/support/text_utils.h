@@ -37,6 +37,10 @@ std::string trim(std::string_view text);
 // naming `what` and the text.
 int64_t parse_integer(std::string_view text, std::string_view what);
 
+// UTF-16 bytes (no byte order mark) in UTF-8; none when their number is odd or a surrogate
+// stands unpaired.
+std::optional<std::string> decode_utf16(std::string_view bytes, bool little_endian);
+
 // Whether the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
 

@@ -47,9 +47,11 @@ def solution_sections(output):
     return [section.split("\n", 1)[1].split("【終了】")[0].rstrip("\n").split("\n") for section in sections]
 
 
-@pytest.mark.parametrize("name,encoding", [("p05.kif", "cp932"), ("p05.kifu", "utf-8")])
+# Windows editors save "Unicode" as UTF-16 with a byte order mark.
+@pytest.mark.parametrize("name,encoding", [("p05.kif", "cp932"), ("p05.kifu", "utf-8"), ("p05.kif", "utf-16"),
+                                           ("p05.kif", "utf-16-be")])
 def test_unique_record(ws, name, encoding):
-    result = check(ws, name, UNIQUE_KIF, encoding=encoding)
+    result = check(ws, name, ("\ufeff" if encoding == "utf-16-be" else "") + UNIQUE_KIF, encoding=encoding)
     console = result.stdout.decode()
     assert result.returncode == 0, console
     assert f"指定局面：{UNIQUE_TARGET}\n" in console and "指定手数：7\n" in console
@@ -74,6 +76,36 @@ def test_cooked_record_lists_each_cook_with_its_departure(ws):
                                          "（1手目で作意手順と分かれます）", "（1手目で作意手順と分かれます）"]
     assert sections[0] == ["  1 ７六歩(77)", "  2 ３四歩(33)", "  3 ２六歩(27)", "  4 ８四歩(83)",
                            "▲７六歩　△３四歩　▲２六歩　△８四歩"]
+
+
+# The console shows the first three cooks as their KI2 lines with where each parts from the
+# intended line, how many more there are, and the output file that lists them all.
+@pytest.mark.parametrize("moves,shown", [
+    ("7g7f 3c3d 2g2f 8c8d", ["▲７六歩　△８四歩　▲２六歩　△３四歩（2手目で作意手順と分かれます）",
+                             "▲２六歩　△３四歩　▲７六歩　△８四歩（1手目で作意手順と分かれます）",
+                             "▲２六歩　△８四歩　▲７六歩　△３四歩（1手目で作意手順と分かれます）"]),
+    ("7g7f 3c3d 2g2f 8c8d 6g6f", ["▲７六歩　△３四歩　▲６六歩　△８四歩　▲２六歩（3手目で作意手順と分かれます）",
+                                  "▲７六歩　△８四歩　▲２六歩　△３四歩　▲６六歩（2手目で作意手順と分かれます）",
+                                  "▲７六歩　△８四歩　▲６六歩　△３四歩　▲２六歩（2手目で作意手順と分かれます）", "ほか6通り"]),
+], ids=["three cooks", "nine cooks"])
+def test_the_console_shows_the_cooks_and_where_they_all_are(ws, moves, shown):
+    result = check(ws, "cooked.usi", f"position startpos moves {moves}\n", "--json", "r.json")
+    console = result.stdout.decode()
+    assert result.returncode == 3, console
+    lines = console.split("\n")
+    at = next(i for i, line in enumerate(lines) if line.startswith("余詰があります："))
+    assert lines[at + 1:at + 2 + len(shown)] == shown + [f"解の一覧は出力ファイルにあります：{ws.dir}/out.txt"]
+    # The lines shown are the first cooks the output file lists.
+    document = json.loads((ws.dir / "r.json").read_text())
+    assert [line.split("（")[0] for line in shown if line.startswith("▲")] == document["solutions_ki2"][1:4]
+    # The console's lines are not copied into the output file, which has each cook in full.
+    assert "解の一覧は出力ファイルにあります" not in ws.output()
+
+
+def test_a_unique_check_shows_no_cook_lines(ws):
+    result = check(ws, "p05.kif", UNIQUE_KIF)
+    assert result.returncode == 0
+    assert "解の一覧は出力ファイルにあります" not in result.stdout.decode()
 
 
 def test_limit_stop_says_at_least(ws):
@@ -120,14 +152,14 @@ def test_kif_files_of_a_check_are_checked_again_alike(ws):
     result = check(ws, "cooked.csa", COOKED_CSA, "--kif-out", "kif")
     assert result.returncode == 3
     names = sorted(os.listdir(ws.dir / "kif"))
-    assert names == ["cooked_1.kif", "cooked_2.kif", "cooked_3.kif", "cooked_4.kif"]
+    assert names == ["cooked_1.kif", "cooked_2.kif", "cooked_3.kif", "cooked_4.kif", "cooked_tree.kif"]
     data = (ws.dir / "kif" / "cooked_1.kif").read_bytes()
     assert b"\r\n" in data and b"\n" not in data.replace(b"\r\n", b"")
     text = data.decode("shift_jis")
     assert "手合割：平手\r\n" in text and text.endswith("まで4手\r\n")
     assert "   1 ７六歩(77)   ( 0:00/00:00:00)\r\n" in text
     # Each file written is a record of one solution: checking it gives the same verdict.
-    for n, name in enumerate(names):
+    for n, name in enumerate(names[:4]):
         again = ws.run("--nowait", "--check", f"kif/{name}", "--json", f"again{n}.json")
         assert again.returncode == 3
         assert json.loads((ws.dir / f"again{n}.json").read_text())["check"]["intended"] == COOKED_SOLUTIONS[n]
@@ -161,10 +193,16 @@ RECORD_ERRORS = [
     ("broken.kif", b"\x81\x20\xff\n", "Shift_JIS として読めない文字があります（1行目）: {dir}/broken.kif"),
     ("broken.kifu", b"\xef\xbb\xbf\x81\x20\n", "UTF-8 として読めない文字があります: {dir}/broken.kifu"),
     ("empty.kif", "手合割：平手\n手数----指手---------消費時間--\nまで0手\n", "{dir}/empty.kif: 指し手がありません"),
-    ("unreadable.kif", "   1 ７六歩(77)\n   2 ３x歩(33)\n", "{dir}/unreadable.kif: 2手目を読めません: ３x歩(33)"),
-    ("escape.kif", "   1 ７六歩\x1b[2J(77)\n", "{dir}/escape.kif: 1手目を読めません: ７六歩<U+001B>[2J(77)"),
-    ("illegal.kif", "   1 ７六歩(77)\n   2 ７五歩(76)\n", "{dir}/illegal.kif: 2手目 ７五歩(76) は指せません"),
-    ("illegal.csa", "PI\n+\n+7776FU\n+3334FU\n", "{dir}/illegal.csa: 2手目 +3334FU は指せません"),
+    ("unreadable.kif", "   1 ７六歩(77)\n   2 ３x歩(33)\n", "{dir}/unreadable.kif: 2手目を読めません: ３x歩(33)（移動先「３x」を読めません。「７六」のように筋を数字、段を漢数字で書きます）"),
+    ("escape.kif", "   1 ７六歩\x1b[2J(77)\n", "{dir}/escape.kif: 1手目を読めません: ７六歩<U+001B>[2J(77)（「<U+001B>[2J(77)」を読めません。移動元は「(77)」のように書きます）"),
+    ("illegal.kif", "   1 ７六歩(77)\n   2 ７五歩(76)\n", "{dir}/illegal.kif: 2手目 ７五歩(76) は指せません（７六の歩は相手の駒です）"),
+    ("hand.kif", "   1 ７六歩(77)\n   2 ３四歩(33)\n   3 ５五歩打\n",
+     "{dir}/hand.kif: 3手目 ５五歩打 は指せません（持駒に歩がありません）"),
+    ("occupied.kif", "   1 ７六歩(77)\n   2 ３四歩(33)\n   3 ２二角成(88)\n   4 同　銀(31)\n   5 ２二角打\n",
+     "{dir}/occupied.kif: 5手目 ２二角打 は指せません（２二には相手の銀があります）"),
+    ("nobom.kif", UNIQUE_KIF.encode("utf-16-le"),
+     "UTF-16（BOM なし）で保存されているようです。Shift_JIS か UTF-8 で保存してください: {dir}/nobom.kif"),
+    ("illegal.csa", "PI\n+\n+7776FU\n+3334FU\n", "{dir}/illegal.csa: 2手目 +3334FU は指せません（後手の手番です）"),
     ("start.usi", "position sfen 4k4/9/9/9/9/9/9/9/4K4 b 3R 1 moves 5i5h\n",
      "{dir}/start.usi: 開始局面が正しくありません: 飛の枚数が多すぎます（盤上と持ち駒で3枚、上限2枚）"),
     ("kings.usi", "sfen 9/9/9/9/9/9/9/9/4K4 b - 1 moves 5i5h\n",
@@ -182,6 +220,8 @@ def test_record_error(ws, name, text, reason):
     result = ws.run("--check", name)
     assert result.returncode == 1
     assert result.stdout.decode() == "棋譜エラー " + reason.format(dir=ws.dir) + "\n"
+    # Also on standard error, which a batch of checks keeps when it drops standard output.
+    assert result.stderr.decode() == "棋譜エラー " + reason.format(dir=ws.dir) + "\n"
     assert ws.output() == "earlier run\n"
 
 
@@ -239,7 +279,7 @@ def test_interrupted_check_gives_no_verdict_and_resumes_to_the_same_one(ws):
     child.expect_exact("再開用ファイルを保存しました：long_resume.json")
     child.expect(pexpect.EOF)
     child.close()
-    assert child.exitstatus == 0
+    assert child.exitstatus == 4
     assert "作意手順が" not in child.before and "余詰" not in child.before
     assert (ws.dir / "long_resume.json").exists()
     cut = json.loads((ws.dir / "cut.json").read_text())
@@ -283,8 +323,86 @@ def test_a_check_resumes_only_a_state_of_its_own_order(ws, order, line, refused)
         assert result.returncode == 3 and "再開用ファイルを使って検討を再開します。" in lines
         assert "余詰があります：作意手順のほかに3通りの解があります。\n" in console
     else:
-        at = lines.index("再開用ファイルの内容が入力ファイルと一致しません。")
-        assert lines[at + 1:at + 2] == [f"{refused} 不一致"]
+        # Not offered: the check ends, saying why and how to start afresh.
+        assert result.returncode == 4, console
+        assert lines[-1] == "" and lines[-2].startswith("入力値エラー: 再開用ファイル「cooked_resume.json」はこの棋譜の検討には使えません（")
+        assert f"{refused} 不一致" in lines[-2] and lines[-2].endswith("）。最初から検討するには --fresh を付けてください。")
+
+
+COOKED_TARGET = "lnsgkgsnl/1r5b1/p1pppp1pp/1p4p2/9/2P4P1/PP1PPPP1P/1B5R1/LNSGKGSNL b - 5"
+
+
+def saved_check_state(target=COOKED_TARGET, limit=10, solutions=COOKED_SOLUTIONS[:2]):
+    problem = {"start_sfen": INI_SFEN, "target_sfen": target, "max_depth": 4, "limit": limit, "margin": 0,
+               "fixed_pieces": [], "search_mode": "complete", "search_order": "intended_line_first",
+               "intended_line": COOKED_SOLUTIONS[0]}
+    return json.dumps({"version": "1.0.1", "problem": problem, "progress": {"completed_first_moves": 1},
+                       "solutions": solutions})
+
+
+# A check that ends without a verdict exits 4, never 0 ("unique") or 3 ("cooked"), and no line
+# ends in an empty reason. A state that cannot be the record's (saved before the record was
+# mended) is not offered: asked to resume, the check says why and how to start afresh; otherwise
+# it starts afresh.
+EDITED = saved_check_state(target=INI_SFEN.replace(" 1", " 5"))
+NO_VERDICT_CASES = [
+    ("edited-resume", EDITED, ["--resume"], 4,
+     ["入力値エラー: 再開用ファイル「cooked_resume.json」はこの棋譜の検討には使えません（target_sfen 不一致）。"
+      "最初から検討するには --fresh を付けてください。"]),
+    ("edited-asked", EDITED, [], 3,
+     ["再開用ファイル「cooked_resume.json」はこの棋譜の検討には使えません（target_sfen 不一致）。最初から検討します。",
+      "余詰があります：作意手順のほかに3通りの解があります。"]),
+    ("unreadable-resume", "{", ["--resume"], 4,
+     ["入力値エラー: 再開用ファイル「cooked_resume.json」はこの棋譜の検討には使えません（再開用ファイル"]),
+    ("limit-reached", saved_check_state(limit=2, solutions=COOKED_SOLUTIONS[:2]), ["--resume", "--limit", "2"], 4,
+     ["すでに解数上限に到達しています。"]),
+]
+
+
+@pytest.mark.parametrize("state,args,status,lines", [c[1:] for c in NO_VERDICT_CASES], ids=[c[0] for c in NO_VERDICT_CASES])
+def test_a_check_without_a_verdict_has_a_status_of_its_own(ws, state, args, status, lines):
+    ws.write("cooked_resume.json", state, encoding="utf-8")
+    ws.config(OUTPUT_FILE="out.txt")
+    ws.write("cooked.csa", COOKED_CSA)
+    result = ws.run("--nowait", "--check", "cooked.csa", *args, stdin=b"y\n")
+    console = result.stdout.decode()
+    assert result.returncode == status, console
+    for line in lines:
+        assert any(l.startswith(line) for l in console.split("\n")), (line, console)
+    assert "検討を再開しますか" not in console
+    assert not any(l.rstrip(" ").endswith(":") or l.endswith(": ") for l in console.split("\n")), console
+
+
+@pytest.mark.parametrize("answer", ["y", "n"])
+def test_an_interrupted_check_exits_with_the_no_verdict_status(ws, answer):
+    ws.config(OUTPUT_FILE="out.txt", THREADS="1")
+    ws.write("c22.usi", open(os.path.join(os.path.dirname(__file__), "..", "..", "bench", "problems", "long",
+                                          "c22_startpos_tokin_sweeps.usi"), encoding="utf-8").read(), encoding="utf-8")
+    child = spawn(ws, "--nowait", "--check", "c22.usi", "--json", "cut.json")
+    child.expect_exact("探索済")
+    child.sendintr()
+    child.expect_exact("再開用ファイルを出力しますか？（Y/N）")
+    child.sendline(answer)
+    child.expect(pexpect.EOF)
+    child.close()
+    assert child.exitstatus == 4, child.before
+    assert "作意手順が" not in child.before and "余詰" not in child.before
+    assert (ws.dir / "c22_resume.json").exists() == (answer == "y")
+    assert json.loads((ws.dir / "cut.json").read_text())["interrupted"] is True
+
+
+# The notice is given whatever ends the main line: its last move, or a special move before the branches.
+@pytest.mark.parametrize("name,record", [
+    ("ended.kif", "手合割：平手\n   1 ７六歩(77)\n   2 ３四歩(33)\n   3 ２二角成(88)+\n   4 同　銀(31)\n"
+                  "   5 中断\nまで4手で中断\n\n変化：3手\n   3 ２二角(88)\n   4 同　銀(31)\n"),
+    ("ended.ki2", "手合割：平手\n▲７六歩　△３四歩　▲２二角成　△同　銀\nまで4手で中断\n\n変化：3手\n▲２二角不成　△同　銀\n"),
+], ids=["kif", "ki2"])
+def test_variations_after_a_special_move_are_said_left_out(ws, name, record):
+    result = check(ws, name, record)
+    console = result.stdout.decode()
+    assert result.returncode == 3, console
+    assert console.count("棋譜の変化手順は読まず、本譜だけを検討します。\n") == 1
+    assert "作意手順：4手\n" in console
 
 
 def test_variations_are_left_out_and_said_once(ws):
@@ -296,3 +414,51 @@ def test_variations_are_left_out_and_said_once(ws):
     assert console.count("棋譜の変化手順は読まず、本譜だけを検討します。\n") == 1
     assert "作意手順：4手\n" in console
     assert "余詰があります：作意手順のほかに1通りの解があります。\n" in console
+
+
+# What only the check's own options name is taken from the working directory; -i, -o and the
+# settings keep the program's directory.
+def test_paths_of_the_check_options_are_taken_from_the_working_directory(ws):
+    ws.config(OUTPUT_FILE="out.txt")
+    work = ws.dir.parent / "mywork"
+    (work / "sub").mkdir(parents=True)
+    (work / "sub" / "line.usi").write_text("position startpos moves 7g7f 3c3d 2g2f 8c8d\n")
+    result = ws.run("--nowait", "--check", "sub/line.usi", "--json", "r.json", "--kif-out", "kif", "--ki2-out", "ki2",
+                    cwd=work)
+    assert result.returncode == 3, result.stdout.decode()
+    document = json.loads((work / "r.json").read_text())
+    assert document["problem"]["file"] == str(work / "sub" / "line.usi")
+    assert (work / "kif" / "line_tree.kif").exists() and (work / "ki2" / "line_1.ki2").exists()
+    assert ws.output() is not None  # the output file beside the program
+    assert f"解の一覧は出力ファイルにあります：{ws.dir}/out.txt" in result.stdout.decode()
+    # A --check-line's files are named in the working directory too; -o keeps the program's.
+    line = ws.run("--nowait", "--check-line", "76歩 34歩 26歩 84歩", "--json", "line.json", "-o", "line_out.txt",
+                  cwd=work)
+    assert line.returncode == 3
+    assert json.loads((work / "line.json").read_text())["problem"]["file"].startswith(str(work / "check_line_"))
+    assert (ws.dir / "line_out.txt").exists() and not (work / "line_out.txt").exists()
+    # A record missing from the working directory is named there.
+    missing = ws.run("--nowait", "--check", "none.kif", cwd=work)
+    assert missing.returncode == 1
+    assert missing.stdout.decode() == f"棋譜エラー 棋譜ファイルを開けません: {work}/none.kif（ファイルが存在しません）\n"
+
+
+# A record path as the only argument (a record dropped on the program) runs its check, and the
+# run ends as any run without --nowait does, at the end wait; at a terminal that is not the
+# program's own, an error ends it at once, as before.
+def test_a_record_as_the_only_argument_is_checked(ws):
+    ws.config(OUTPUT_FILE="out.txt")
+    ws.write("cooked.usi", "position startpos moves 7g7f 3c3d 2g2f 8c8d\n")
+    result = ws.run("cooked.usi")
+    console = result.stdout.decode()
+    assert result.returncode == 3, console
+    assert "余詰があります：作意手順のほかに3通りの解があります。\n" in console
+    assert console.endswith("Enterキーで終了します。\n")
+    missing = ws.run("missing.kif")
+    assert missing.returncode == 1
+    assert missing.stdout.decode() == f"棋譜エラー 棋譜ファイルを開けません: {ws.dir}/missing.kif（ファイルが存在しません）\n"
+    # Two arguments, or a record beside an option, are what they always were: an option error.
+    for args in (["cooked.usi", "other.usi"], ["cooked.usi", "--nowait"]):
+        refused = ws.run(*args)
+        assert refused.returncode == 2
+        assert refused.stderr.decode().endswith("quenlor: エラー: オプションではない引数は指定できません: cooked.usi\n")

@@ -5,6 +5,7 @@ import json
 
 import pytest
 
+from conftest import INI_SFEN
 from test_check import COOKED_SOLUTIONS, UNIQUE_TARGET, check
 
 # p05_pawn_exchange_7, unique, as a KI2 file and as typed in two ways.
@@ -49,7 +50,24 @@ def test_check_line_lists_each_cook_in_ki2(ws):
     assert json.loads((ws.dir / "r2.json").read_text())["problem"]["file"] == document["problem"]["file"]
 
 
+# A USI line, or an SFEN and the moves, typed whole on one line.
+@pytest.mark.parametrize("line", [
+    "position startpos moves 7g7f 3c3d 2g2f 8c8d",
+    f"position sfen {INI_SFEN} moves 7g7f 3c3d 2g2f 8c8d",
+    f"sfen {INI_SFEN} moves 7g7f 3c3d 2g2f 8c8d",
+    f"sfen {INI_SFEN} ▲7六歩 △3四歩 ▲2六歩 △8四歩",
+    "sfen " + INI_SFEN.rsplit(" ", 1)[0] + " 76歩 34歩 26歩 84歩",
+], ids=["position-startpos", "position-sfen", "sfen-moves", "sfen-ki2", "sfen-without-number-ki2"])
+def test_check_line_on_one_line_with_its_start(ws, line):
+    ws.config(OUTPUT_FILE="out.txt")
+    result = ws.run("--nowait", "--check-line", line, "--json", "r.json")
+    assert result.returncode == 3, result.stdout.decode()
+    assert json.loads((ws.dir / "r.json").read_text(encoding="utf-8"))["solutions"] == COOKED_SOLUTIONS
+
+
 @pytest.mark.parametrize("line,reason", [
+    ("position startpos moves 7g7f 3c3d 8h2b+ 3a2b B*5e B*5e", "6手目 B*5e は指せません（５五には相手の角があります）"),
+    (f"sfen {INI_SFEN} 7g7f", "1手目を読めません: 7g7f（SFEN の後ろには「▲７六歩」「76歩」のような指し手を書きます）"),
     ("▲7六歩 △3四歩 ▲2二角", "3手目「▲2二角」：成るか成らないかが書かれていません。「成」か「不成」を付けてください。"),
     ("▲７六歩　▲３四歩", "2手目「▲３四歩」：後手の手番に「▲」が付いています。"),
     ("76歩 34步", "2手目「34步」：読めない文字「步」があります。"),

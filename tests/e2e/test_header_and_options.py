@@ -1,5 +1,8 @@
 """The header on the console and in the output file, option parsing and problem intake."""
 
+import os
+import re
+
 import pytest
 
 from conftest import INI_SFEN, TARGET_4
@@ -116,7 +119,7 @@ def test_option_forms(ws, args):
     (["--bogus"], "不明なオプションです: --bogus"),
     (["-x"], "不明なオプションです: -x"),
     (["-i"], "オプションに値がありません: --input"),
-    (["stray"], "オプションではない引数は指定できません: stray"),
+    (["stray", "more"], "オプションではない引数は指定できません: stray"),
     (["--nowait=1"], "このオプションは値をとりません: --nowait"),
     (["--nowait="], "オプションの書き方が正しくありません: --nowait"),
     (["--", "--input="], "オプションではない引数は指定できません: --input="),
@@ -140,3 +143,16 @@ def test_help(ws, flag):
                  "出力ファイル名（省略時は config.txt の OUTPUT_FILE を使用）", "終了時に Enter キー入力を待つ",
                  "終了時に Enter キー入力を待たない"]:
         assert line in text
+
+
+def test_help_lists_every_option_and_the_version_is_printed(ws):
+    text = ws.run("--help").stdout.decode()
+    for option in ["-i INPUT, --input INPUT", "-o OUTPUT, --output OUTPUT", "--wait", "--nowait", "--complete",
+                   "--threads N", "--part K/N", "--merge [FILE ...]", "--check RECORD", "--check-line TEXT",
+                   "--limit N", "--kif-out DIR", "--ki2-out DIR", "--json FILE", "--resume", "--fresh",
+                   "--checkpoint SECONDS", "--shortest", "--version", "quenlor RECORD"]:
+        assert re.search(r"(?m)^(  )?" + re.escape(option) + r"( |$)", text), option
+    version = ws.run("--version")
+    assert version.returncode == 0 and version.stderr == b""
+    header = open(os.path.join(os.path.dirname(__file__), "..", "..", "src", "support", "version.h")).read()
+    assert version.stdout.decode() == "Quenlor " + header.split('VERSION = "')[1].split('"')[0] + "\n"

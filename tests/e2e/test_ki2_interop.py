@@ -58,8 +58,10 @@ def test_the_words_that_tell_pieces_apart_are_all_exercised(games_and_tsshogi):
 
 def test_ki2_written_by_the_program_reads_back_with_tsshogi(games_and_tsshogi):
     games, tsshogi = games_and_tsshogi
+    # Nothing after the moves reads as the end of a game ("まで{n}手" would be a special move "{n}手").
     wrong = [(g["record"], t) for g, t in zip(games, tsshogi)
-             if t.get("read") != g["usi"] or position_of(t.get("sfen", "")) != position_of(g["sfen"])]
+             if t.get("read") != g["usi"] or t.get("specials") != []
+             or position_of(t.get("sfen", "")) != position_of(g["sfen"])]
     assert not wrong, f"{len(wrong)} of {len(games)}: first {wrong[0]}"
 
 
@@ -90,5 +92,5 @@ def test_ki2_files_of_a_check_read_back_with_tsshogi(ws):
         raw = (ws.dir / "ki2" / f"cooked_{n}.ki2").read_bytes()
         assert b"\r\n" in raw and b"\n" not in raw.replace(b"\r\n", b"")
         read = read_ki2_file_with_tsshogi(ws.dir / "ki2" / f"cooked_{n}.ki2")
-        assert read["read"] == solution
+        assert read["read"] == solution and read["specials"] == []
         assert position_of(read["sfen"]) == position_of(document["problem"]["start_sfen"])

@@ -75,3 +75,35 @@ def test_kif_files_from_a_position_read_back_with_tsshogi(ws):
     assert document["solutions"] == [["8h2b", "3a2b"], ["8h2b+", "3a2b"]]
     for n, solution in enumerate(document["solutions"], 1):
         assert read_with_tsshogi(ws.dir / "kif" / f"problem_{n}.kif") == {"sfen": start, "moves": solution}
+
+
+def tree_with_tsshogi(path):
+    return json.loads(kif_tool("tree", str(path)))
+
+
+# A check with cooks parting at ply 2 and at ply 1, and one of those parting again at ply 2:
+# branches of the main line and of a branch. --limit 2 lists the first cook only.
+@pytest.mark.parametrize("limit", ["10", "2"])
+def test_tree_kif_of_a_check_holds_every_cook_as_a_branch(ws, limit):
+    ws.config(OUTPUT_FILE="out.txt")
+    ws.write("cooked.usi", "position startpos moves 7g7f 3c3d 2g2f 8c8d\n")
+    result = ws.run("--nowait", "--check", "cooked.usi", "--limit", limit, "--kif-out", "kif", "--json", "r.json")
+    assert result.returncode == 3, result.stdout.decode()
+    document = json.loads((ws.dir / "r.json").read_text())
+    tree_path = ws.dir / "kif" / "cooked_tree.kif"
+    raw = tree_path.read_bytes()
+    assert b"\r\n" in raw and b"\n" not in raw.replace(b"\r\n", b"")
+    tree = tree_with_tsshogi(tree_path)
+    # The intended line is the main line; every line of the tree is a listed solution, once.
+    assert tree["lines"][0] == document["check"]["intended"]
+    assert sorted(tree["lines"]) == sorted(document["solutions"]) and tree["specials"] == []
+    assert tree["sfen"] == document["problem"]["start_sfen"]
+    # Each branch starts at its cook's departure ply.
+    text = raw.decode("cp932")
+    departures = sorted({cook["departure_ply"] for cook in document["check"]["cooks"]})
+    assert sorted({int(line[3:-1]) for line in text.split("\r\n") if line.startswith("変化：")}) == departures
+    # Checked again, the tree file gives its main line, the branches left out and said so.
+    again = ws.run("--nowait", "--check", "kif/cooked_tree.kif", "--json", "again.json")
+    assert again.returncode == 3
+    assert "棋譜の変化手順は読まず、本譜だけを検討します。\n" in again.stdout.decode()
+    assert json.loads((ws.dir / "again.json").read_text())["check"]["intended"] == document["check"]["intended"]

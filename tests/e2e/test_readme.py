@@ -3,6 +3,7 @@ claims about their solutions."""
 
 import pathlib
 import re
+import subprocess
 
 import pytest
 
@@ -75,3 +76,41 @@ def test_sample_runs_and_keeps_its_word(ws, sample):
     if claim:
         assert limit > int(claim.group(1)), "a count is only confirmed below the limit"
         assert count == int(claim.group(1))
+
+
+def test_readme_parallel_recipe_lists_cooked_and_failed_records(ws):
+    # The recipe's command as GNU parallel runs it for each record: {} the record, {.} without its extension.
+    recipe = next(block for block in FENCED if block.startswith("parallel '"))
+    command = recipe.split("'")[1].replace("build/quenlor", ws.binary)
+    ws.config(OUTPUT_FILE="out.txt")
+    records = ws.dir / "records"
+    records.mkdir()
+    (records / "unique.usi").write_text("position startpos moves 7g7f 3c3d\n")
+    (records / "cooked.usi").write_text("position startpos moves 7g7f 3c3d 2g2f 8c8d\n")
+    (records / "broken.usi").write_text("position startpos moves 7g7f 7g7f\n")
+    printed, errors = [], []
+    for record in sorted(records.iterdir()):
+        line = command.replace("{.}", str(record.with_suffix(""))).replace("{}", str(record))
+        done = subprocess.run(["sh", "-c", line], capture_output=True, timeout=60)
+        printed += done.stdout.decode().splitlines()
+        errors += done.stderr.decode().splitlines()
+    assert printed == [f"failed (1): {records}/broken.usi", f"cooked: {records}/cooked.usi"]
+    assert errors == [f"棋譜エラー {records}/broken.usi: 2手目 7g7f は指せません（７七に駒がありません）"]
+    assert (records / "unique.log").exists() and (records / "cooked.log").exists()
+
+
+def test_readme_opens_with_the_composers_quick_start_and_gives_the_checkpoint_default():
+    sections = re.findall(r"(?m)^## (.+)$", README)
+    assert sections[0] == "Quick start for composers"
+    checkpoint = (ROOT / "src" / "walk" / "checkpoint.h").read_text()
+    seconds = re.search(r"DEFAULT_CHECKPOINT_SECONDS = (\d+);", checkpoint).group(1)
+    row = next(line for line in README.splitlines() if line.startswith("| `CHECKPOINT_SECONDS` |"))
+    assert f"| {seconds} in the complete search" in row
+
+
+def test_the_zips_japanese_guide_covers_the_check():
+    guide = (ROOT / "packaging" / "windows" / "はじめにお読みください.txt").read_text(encoding="utf-8")
+    guide.encode("shift_jis")  # the zip holds it in Shift_JIS
+    for text in ["--check 作意.kif", "--check-line", "--limit 2", "ドラッグ＆ドロップ", "_tree.kif", "出力ファイル",
+                 "作意手順が唯一の解です。", "余詰があります", "README.md", "--version", "  4    --check で結論が出ず"]:
+        assert text in guide, text

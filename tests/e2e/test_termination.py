@@ -134,11 +134,14 @@ def test_closed_output_pipe_does_not_end_the_run_before_its_save(ws):
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=dict(os.environ, LANG="C.UTF-8"))
     os.close(terminal_side)
     try:
+        # The search has begun (into a pipe, its progress line comes once in 10 s).
         seen = b""
-        while seen.count("探索済".encode()) < 2:
-            seen += os.read(run.stdout.fileno(), 4096)
+        while "探索中…".encode() not in seen:
+            chunk = os.read(run.stdout.fileno(), 4096)
+            assert chunk, seen.decode(errors="replace")
+            seen += chunk
         run.stdout.close()  # tee has ended
-        time.sleep(0.5)     # progress lines go to the closed pipe meanwhile
+        time.sleep(0.5)     # the search goes on writing to the closed pipe meanwhile
         run.send_signal(signal.SIGINT)
         assert run.wait(timeout=60) == 130
     finally:

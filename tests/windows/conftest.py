@@ -353,3 +353,13 @@ def ctrl_c_sender(tmp_path_factory):
                             str(Path(__file__).with_name("ctrl_c_sender.cpp"))], capture_output=True, timeout=300)
     assert built.returncode == 0, built.stderr.decode(errors="replace")
     return out
+
+
+@pytest.fixture(scope="session")
+def explorer_start(tmp_path_factory):
+    """tests/windows/explorer_start.cpp, cross-built once: starts a program on a console of its own."""
+    out = tmp_path_factory.mktemp("explorer") / "explorer_start.exe"
+    built = subprocess.run([CROSS_CXX, "-O1", "-static", "-municode", "-o", str(out),
+                            str(Path(__file__).with_name("explorer_start.cpp"))], capture_output=True, timeout=300)
+    assert built.returncode == 0, built.stderr.decode(errors="replace")
+    return out

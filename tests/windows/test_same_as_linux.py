@@ -131,6 +131,42 @@ def test_check_of_a_cooked_record(pair):
     linux, _ = pair.compare("--nowait", "--check", "cooked.csa", "--limit", "3", "--kif-out", "kif", "--json", "r.json",
                             masks=("progress",))
     assert linux.returncode == 3
+    # The console shows the cooks found and where they all are; the tree record holds them all.
+    lines = linux.stdout.decode().split("\n")
+    at = lines.index("余詰があります：作意手順のほかに少なくとも2通りの解があります。")
+    assert lines[at + 1:at + 4] == ["▲７六歩　△８四歩　▲２六歩　△３四歩（2手目で作意手順と分かれます）",
+                                    "▲２六歩　△３四歩　▲７六歩　△８四歩（1手目で作意手順と分かれます）",
+                                    f"解の一覧は出力ファイルにあります：{pair.linux.dir}/out.txt"]
+    assert (pair.windows.dir / "kif" / "cooked_tree.kif").exists()
+
+
+# A check that ends without a verdict: status 4, the same on both systems; a saved state of the
+# record before it was mended is not offered. A record error is on standard error as well.
+MENDED_STATE = json.dumps({
+    "version": "1.0.1",
+    "problem": {"start_sfen": INI_SFEN, "target_sfen": INI_SFEN.replace(" 1", " 5"), "max_depth": 4, "limit": 10,
+                "margin": 0, "fixed_pieces": [], "search_mode": "complete", "search_order": "intended_line_first"},
+    "progress": {"completed_first_moves": 1}, "solutions": []})
+NO_VERDICT = {
+    "a state of the record before it was mended, --resume": (["--resume"], MENDED_STATE, COOKED_CSA, 4),
+    "a state of the record before it was mended, asked": ([], MENDED_STATE, COOKED_CSA, 3),
+    "a record that cannot be read": ([], None, "PI\n+\n+7776FU\n+3334FU\n", 1),
+}
+
+
+@pytest.mark.parametrize("case", NO_VERDICT)
+def test_check_statuses_a_script_can_trust(pair, case):
+    args, state, record, status = NO_VERDICT[case]
+    pair.config(OUTPUT_FILE="out.txt")
+    pair.write_prog("cooked.csa", record)
+    if state:
+        pair.write_prog("cooked_resume.json", state, encoding="utf-8")
+    linux, _ = pair.compare("--nowait", "--check", "cooked.csa", *args, stdin=b"y\n", masks=("progress",))
+    console = linux.stdout.decode()
+    assert linux.returncode == status, console
+    assert "検討を再開しますか" not in console and "入力値エラー: \n" not in console
+    if status == 1:
+        assert linux.stderr.decode().startswith("棋譜エラー ") and "は指せません（後手の手番です）" in linux.stderr.decode()
 
 
 def test_parts_then_merge(pair):
@@ -148,7 +184,7 @@ def test_parts_then_merge(pair):
 @CODE_PAGES
 @pytest.mark.parametrize("args", [
     ["--help"], ["-h", "--bogus"], ["--threads", "x"], ["--threads", "2000"], ["--resume", "--fresh"], ["--part"],
-    ["--c"], ["位置引数"], ["--不明な-オプション"], ["--check-line", "76歩 34歩", "--limit", "１"],
+    ["--c"], ["位置引数", "二つ目"], ["位置引数", "--nowait"], ["--不明な-オプション"], ["--check-line", "76歩 34歩", "--limit", "１"],
 ], ids=lambda a: " ".join(a))
 def test_help_and_option_errors(make_pair, lang, args):
     pair = make_pair()

@@ -41,6 +41,17 @@ bool stdin_is_terminal() {
   return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
+bool stdout_is_terminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+bool console_window_is_own() {
+  // The processes attached to this console: only this one when Windows made it for the program.
+  DWORD ids[2];
+  return GetConsoleProcessList(ids, 2) == 1;
+}
+
 ByteRead read_stdin_byte(char& c) {
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   DWORD got = 0;
