@@ -1,5 +1,6 @@
-"""End-to-end harness: each test gets its own directory holding a copy of the built binary and
-its config.txt, since the program reads its settings beside itself. Files are written in code
+"""End-to-end harness: each test gets its own directory holding the built binary (a hard link
+where the file system allows one, else a copy: hundreds of tests each copying a binary of tens of
+megabytes filled the disk) and its config.txt, since the program reads its settings beside itself. Files are written in code
 page 932, a superset of Shift_JIS, so that a test can plant its extension characters."""
 
 import os
@@ -28,7 +29,10 @@ class Workspace:
         self.dir = root / "prog"
         self.dir.mkdir()
         self.binary = str(self.dir / "quenlor")
-        shutil.copy(binary, self.binary)
+        try:
+            os.link(binary, self.binary)
+        except OSError:
+            shutil.copy(binary, self.binary)
 
     def write(self, name, text, encoding="cp932"):
         path = self.dir / name
