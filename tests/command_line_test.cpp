@@ -9,11 +9,11 @@ namespace quenlor {
 namespace {
 
 // The fields a command line sets, or how it ended: "help", or "exit 2: " and the error.
-std::string outcome(const std::vector<std::string>& args) {
+std::string outcome(const std::vector<std::string>& args, bool dropped_on_program = false) {
   int exit_code = -1;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  const auto cl = parse_command_line(args, exit_code);
+  const auto cl = parse_command_line(args, exit_code, dropped_on_program);
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string err = ::testing::internal::GetCapturedStderr();
   if (!cl) {
@@ -96,9 +96,8 @@ TEST(CommandLineTest, FormsAndErrors) {
       {{"-i", "--", "--output=", "--nowait"}, "input=-- nowait"},
       // Other arguments, in order with the options.
       {{"-"}, "exit 2: オプションではない引数は指定できません: -"},
-      // A record's path as the only argument (dropped on the program) is its check.
-      {{"作意 棋譜.kif"}, "check=作意 棋譜.kif"},
-      {{"C:\\Users\\me\\p05.kif"}, "check=C:\\Users\\me\\p05.kif"},
+      // At a prompt a record's path alone is an argument that is no option, as ever.
+      {{"作意 棋譜.kif"}, "exit 2: オプションではない引数は指定できません: 作意 棋譜.kif"},
       {{"p05.kif", "p06.kif"}, "exit 2: オプションではない引数は指定できません: p05.kif"},
       {{"p05.kif", "--nowait"}, "exit 2: オプションではない引数は指定できません: p05.kif"},
       {{"--=x"}, "exit 2: オプションではない引数は指定できません: --=x"},
@@ -112,6 +111,24 @@ TEST(CommandLineTest, FormsAndErrors) {
     for (const std::string& a : c.args) shown += " '" + a + "'";
     EXPECT_EQ(outcome(c.args), c.expected) << shown;
   }
+}
+
+// Explorer starts the program for a record dropped on it with the record's path alone, in a
+// console window of the program's own: that path is the record to check. Anything else is read
+// as at a prompt.
+TEST(CommandLineTest, ARecordDroppedOnTheProgramIsChecked) {
+  const struct {
+    std::vector<std::string> args;
+    std::string expected;
+  } cases[] = {
+      {{"作意 棋譜.kif"}, "check=作意 棋譜.kif"},
+      {{"C:\\Users\\me\\p05.kif"}, "check=C:\\Users\\me\\p05.kif"},
+      {{"p05.kif", "p06.kif"}, "exit 2: オプションではない引数は指定できません: p05.kif"},
+      {{"-"}, "exit 2: オプションではない引数は指定できません: -"},
+      {{"--=x"}, "exit 2: オプションではない引数は指定できません: --=x"},
+      {{"--nowait"}, "nowait"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outcome(c.args, true), c.expected) << c.args.front();
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ void end_wait() {
 int run_once(const std::vector<std::string>& args) {
   config::BASE_DIR = config::executable_dir();
   int exit_code = 0;
-  const auto cl = parse_command_line(args, exit_code);
+  const auto cl = parse_command_line(args, exit_code, platform::console_window_is_own());
   if (!cl) return exit_code;
   // From here a termination signal ends the run where it can end cleanly, with its status.
   termination::install();

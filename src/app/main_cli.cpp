@@ -46,7 +46,7 @@ constexpr const char* HELP =
     "  --shortest            --check か --complete のあと、指定局面に着く最短の手数も調べる\n"
     "  --version             バージョンを表示して終了する\n"
     "\n"
-    "quenlor RECORD          棋譜ファイルだけを与えると --check RECORD と同じ（ファイルのドラッグ＆ドロップ）\n"
+    "棋譜ファイルを quenlor.exe にドラッグ＆ドロップすると --check RECORD と同じ（コマンドラインでは --check を付ける）\n"
     "--check、--json、--kif-out、--ki2-out の相対パスは作業フォルダから、-i、-o と config.txt はプログラムのフォルダから探す\n";
 
 // A new option can make an abbreviation that worked ambiguous ("--c" already is).
@@ -165,14 +165,16 @@ std::string check_option_conflict(const CommandLine& cl) {
 
 }  // namespace
 
-std::optional<CommandLine> parse_command_line(std::span<const std::string> args, int& exit_code) {
+std::optional<CommandLine> parse_command_line(std::span<const std::string> args, int& exit_code,
+                                              bool dropped_on_program) {
   const command_line::Parsed parsed = command_line::parse(args, OPTIONS);
   if (parsed.error) return refused(error_text(*parsed.error), exit_code);
   // Options are taken in order, so a repeated option's last value wins.
   CommandLine cl;
-  // A record dropped on the program (Explorer passes its path as the only argument), or named
-  // alone after it: its check. What looks like an option ("-", "--=x") stays an error.
-  if (args.size() == 1 && parsed.occurrences.size() == 1 && parsed.occurrences.front().option.empty() &&
+  // A record dropped on the program (Explorer passes its path as the only argument): its check.
+  // Typed at a prompt the same argument is the usual error, so that scripts keep their status 2.
+  // What looks like an option ("-", "--=x") stays an error.
+  if (dropped_on_program && args.size() == 1 && parsed.occurrences.size() == 1 && parsed.occurrences.front().option.empty() &&
       !args.front().empty() && args.front()[0] != '-') {
     cl.check = args.front();
     return cl;

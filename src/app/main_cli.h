@@ -1,7 +1,8 @@
 #pragma once
 // The command line: -i/--input, -o/--output, --wait, --nowait, --complete, --threads, --part,
 // --merge, --check, --check-line, --limit, --kif-out, --ki2-out, --json, --resume, --fresh, --checkpoint,
-// --version and -h/--help; a record's path as the only argument is its --check.
+// --version and -h/--help; a record dropped on the program (its path as the only argument, in a
+// console window of the program's own) is its --check.
 // Long options may be shortened to any unambiguous prefix.
 
 #include <cstdint>
@@ -36,7 +37,10 @@ struct CommandLine {
 
 // Parses the arguments (UTF-8, without the program's name). On help, the version or an error
 // prints what it must and returns no value with `exit_code` set: 0 after the help or the version,
-// 2 after an error (usage and a one-line error on standard error).
-std::optional<CommandLine> parse_command_line(std::span<const std::string> args, int& exit_code);
+// 2 after an error (usage and a one-line error on standard error). `dropped_on_program`: the program
+// runs in a console window of its own (started from Explorer), where a lone path can only be a
+// record dropped on it; at a prompt or in a script an argument that is no option stays an error.
+std::optional<CommandLine> parse_command_line(std::span<const std::string> args, int& exit_code,
+                                              bool dropped_on_program = false);
 
 }  // namespace quenlor

@@ -443,22 +443,12 @@ def test_paths_of_the_check_options_are_taken_from_the_working_directory(ws):
     assert missing.stdout.decode() == f"棋譜エラー 棋譜ファイルを開けません: {work}/none.kif（ファイルが存在しません）\n"
 
 
-# A record path as the only argument (a record dropped on the program) runs its check, and the
-# run ends as any run without --nowait does, at the end wait; at a terminal that is not the
-# program's own, an error ends it at once, as before.
-def test_a_record_as_the_only_argument_is_checked(ws):
+def test_a_record_as_the_only_argument_at_a_prompt_is_an_option_error(ws):
+    # Only a record dropped on the program in a window of its own (Windows' Explorer; tested under
+    # Wine) is checked; typed or scripted, a lone path is the option error it always was.
     ws.config(OUTPUT_FILE="out.txt")
     ws.write("cooked.usi", "position startpos moves 7g7f 3c3d 2g2f 8c8d\n")
-    result = ws.run("cooked.usi")
-    console = result.stdout.decode()
-    assert result.returncode == 3, console
-    assert "余詰があります：作意手順のほかに3通りの解があります。\n" in console
-    assert console.endswith("Enterキーで終了します。\n")
-    missing = ws.run("missing.kif")
-    assert missing.returncode == 1
-    assert missing.stdout.decode() == f"棋譜エラー 棋譜ファイルを開けません: {ws.dir}/missing.kif（ファイルが存在しません）\n"
-    # Two arguments, or a record beside an option, are what they always were: an option error.
-    for args in (["cooked.usi", "other.usi"], ["cooked.usi", "--nowait"]):
+    for args in (["cooked.usi"], ["cooked.usi", "other.usi"], ["cooked.usi", "--nowait"]):
         refused = ws.run(*args)
         assert refused.returncode == 2
         assert refused.stderr.decode().endswith("quenlor: エラー: オプションではない引数は指定できません: cooked.usi\n")

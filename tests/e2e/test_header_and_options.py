@@ -150,8 +150,9 @@ def test_help_lists_every_option_and_the_version_is_printed(ws):
     for option in ["-i INPUT, --input INPUT", "-o OUTPUT, --output OUTPUT", "--wait", "--nowait", "--complete",
                    "--threads N", "--part K/N", "--merge [FILE ...]", "--check RECORD", "--check-line TEXT",
                    "--limit N", "--kif-out DIR", "--ki2-out DIR", "--json FILE", "--resume", "--fresh",
-                   "--checkpoint SECONDS", "--shortest", "--version", "quenlor RECORD"]:
+                   "--checkpoint SECONDS", "--shortest", "--version"]:
         assert re.search(r"(?m)^(  )?" + re.escape(option) + r"( |$)", text), option
+    assert "棋譜ファイルを quenlor.exe にドラッグ＆ドロップすると --check RECORD と同じ" in text
     version = ws.run("--version")
     assert version.returncode == 0 and version.stderr == b""
     header = open(os.path.join(os.path.dirname(__file__), "..", "..", "src", "support", "version.h")).read()

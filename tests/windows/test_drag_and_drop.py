@@ -1,6 +1,7 @@
 """A record dropped on quenlor.exe in Explorer: Windows starts the program on a console window of
 its own with the record's path as the only argument. The program checks the record and, since
-the window closes when it ends, waits for Enter whatever the outcome; at a prompt it does as ever.
+the window closes when it ends, waits for Enter whatever the outcome; at a prompt a lone path is
+the option error it always was.
 Explorer's start is made by tests/windows/explorer_start.cpp (CREATE_NEW_CONSOLE)."""
 
 import subprocess
@@ -54,12 +55,16 @@ def test_a_program_in_a_window_of_its_own_waits_for_enter_whatever_the_outcome(p
 def test_dropped_with_nowait_or_at_a_prompt_nothing_waits(pair, explorer_start):
     pair.config(OUTPUT_FILE="out.txt")
     # --nowait is kept in a window of its own; at a prompt (no window of its own, on both systems)
-    # an error ends the run at once, as it always did, though nobody has closed its input.
-    runs = [pair.windows.popen("--nowait", "--check", At("prog/無い.kif"), via=(explorer_start,), stdin=subprocess.PIPE),
-            pair.windows.popen(At("prog/無い.kif"), stdin=subprocess.PIPE),
-            pair.linux.popen(At("prog/無い.kif"), stdin=subprocess.PIPE)]
-    for process in runs:
+    # a lone path is what an argument that is no option always was, an option error, and it ends
+    # the run at once, though nobody has closed its input.
+    runs = [(pair.windows.popen("--nowait", "--check", At("prog/無い.kif"), via=(explorer_start,), stdin=subprocess.PIPE), 1),
+            (pair.windows.popen(At("prog/無い.kif"), stdin=subprocess.PIPE), 2),
+            (pair.linux.popen(At("prog/無い.kif"), stdin=subprocess.PIPE), 2)]
+    for process, status in runs:
         process.wait(timeout=60)
         out = process.stdout.read().decode("utf-8")
-        assert process.returncode == 1 and WAIT_LINE not in out, out
+        err = process.stderr.read().decode("utf-8")
+        assert process.returncode == status and WAIT_LINE not in out, out
+        if status == 2:
+            assert "オプションではない引数は指定できません" in err, err
         process.stdin.close()
