@@ -22,8 +22,11 @@
 // capture (e is empty); take the last such move W before the pawn's step: every later move onto
 // e up to the step is a capture, so W's piece stays on e until it is taken there. So W is a
 // quiet move or a drop, of either side, of a piece that is taken later; it is none of the
-// staying pawns' steps, and steps onto other squares have other such moves. With S the staying
-// pawns' steps onto squares empty now and w(k) the drops of kind k among these W moves,
+// staying pawns' steps, and steps onto other squares have other such moves. Two staying pawns'
+// steps onto one square cannot share their W either: e would then be held from W to the later
+// step with every entry a capture, so the pawn that stepped first would have been taken there,
+// yet it stays. With S the staying pawns' steps onto squares empty now and w(k) the drops of
+// kind k among these W moves,
 //   q_B + q_W >= S - sum over X, k of w_X(k).                                               (2)
 //
 // Drops. X's drops of kind k are at least
@@ -33,7 +36,9 @@
 // - m_X(k) + w_X(k): each target square of X's kind k is held at the end either by a staying
 //   piece or by a piece X dropped last, and a W drop is of a piece taken later, so it is not such
 //   a last drop. With N_X(k) X's board pieces of kind k now and T_X(k) the target's, m_X(k) >=
-//   T_X(k) - (staying pieces of kind k);
+//   T_X(k) - (staying pieces of kind k), and as each staying piece ends on a target square of
+//   its kind, the staying pieces of kind k are at most min(N_X(k), T_X(k)): m_X(k) >=
+//   max(0, T_X(k) - N_X(k));
 // For any f <= D and m + w <= D: 2 D - w >= max(f, m) + m (if m + w <= f, 2 D - w >= 2 f - (f - m);
 // else 2 D - w >= 2 m + w >= max(f, m) + m as then m + w > f). So, with c_X the pawns of X now
 // that the other side takes (X's staying pawns are the other N_X(pawn) - c_X, c_X at least those
