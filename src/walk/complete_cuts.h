@@ -16,6 +16,7 @@
 #include "bounds/matching_tracker.h"
 #include "bounds/quiet_step_bound.h"
 #include "bounds/unmade_child.h"
+#include "walk/cut_order.h"
 #include "walk/depth_profile.h"
 #include "walk/descent_test.h"
 #include "walk/exact_failure_table.h"
@@ -98,27 +99,23 @@ class CompleteCuts {
     last_move_ = m;
     last_captured_ = undo.captured;
   }
-  // The descent test, then the plies of both sides together (QuietStepBound), counted as a
-  // prune of the move-count bounds.
+  // The descent test and the plies of both sides together (QuietStepBound), counted as a
+  // prune of the move-count bounds, in the order that costs least (see CutOrder). A traced
+  // line's prunes are told by the descent test with its bounds, so it goes first there.
   bool prunes(const shogi::Position& child, int64_t d, uint64_t k) {
-    bool pruned = descent_.prunes(child, d, k);
-    if (!pruned) {
-      const Quiet& parent = quiet_line_[std::size_t(d)];
-      Quiet& line = quiet_line_[std::size_t(d + 1)];
-      if (parent.known)
-        quiet_steps_.after(parent.value, child, last_move_, last_captured_, line.value);
-      else
-        line.value = quiet_steps_.evaluate(child);
-      line.known = true;
-      assert(line.value.need == quiet_steps_.need(child));
-      if (line.value.need > request_.max_depth - (d + 1)) {
-        descent_.count_side_bound_prune(d);
-        pruned = true;
-      }
+    bool pruned;
+    if (!debug_path_.empty()) {
+      pruned = descent_.prunes(child, d, k) || quiet_steps_prune(child, d);
+    } else {
+      if (cut_order_.sample_due()) cut_order_.sampled(quiet_steps_over(child, d), side_bounds_over(child, d));
+      pruned = cut_order_.cheap_first() ? quiet_steps_prune(child, d) || descent_.prunes(child, d, k)
+                                        : descent_.prunes(child, d, k) || quiet_steps_prune(child, d);
     }
     profile_.count(d, pruned);
     return pruned;
   }
+  // Tests fix the order of the cuts in prunes().
+  void fix_cut_order(CutOrder::Rule rule) { cut_order_.fix(rule); }
   void prefetch(uint64_t k) const { tt_.prefetch(k); }
 
   // Before move m is made from `pos`, the line's position of depth d whose key is k: true when
@@ -178,8 +175,44 @@ class CompleteCuts {
     return need_s > avail_s || need_g > avail_g;
   }
 
+  // Whether the plies of both sides together are over what is left for the child of depth
+  // d + 1 (the last made()), worked out once per child; from its parent's when that is known.
+  bool quiet_steps_over(const shogi::Position& child, int64_t d) {
+    Quiet& line = quiet_line_[std::size_t(d + 1)];
+    if (!line.known) {
+      const Quiet& parent = quiet_line_[std::size_t(d)];
+      if (parent.known)
+        quiet_steps_.after(parent.value, child, last_move_, last_captured_, line.value);
+      else
+        line.value = quiet_steps_.evaluate(child);
+      line.known = true;
+      assert(line.value.need == quiet_steps_.need(child));
+    }
+    return line.value.need > request_.max_depth - (d + 1);
+  }
+  bool quiet_steps_prune(const shogi::Position& child, int64_t d) {
+    if (!quiet_steps_over(child, d)) return false;
+    // Counted as the descent test counts a side-bound prune: its other cause, the hands, is
+    // never the one, since each side's matching bound counts a move per piece its hand must
+    // gain or lose.
+    assert(!descent_.hands_prune(child, d) || side_bounds_over(child, d));
+    descent_.count_side_bound_prune(d);
+    return true;
+  }
+  // Whether the side bounds are over for the child of the last made(), as the descent test
+  // would find them.
+  bool side_bounds_over(const shogi::Position& child, int64_t d) {
+    const int64_t remain_child = request_.max_depth - (d + 1);
+    const int next = child.side_to_move();
+    const int64_t avail_s = available_moves_for_side(remain_child, next, 0);
+    const int64_t avail_g = available_moves_for_side(remain_child, next, 1);
+    const auto [need_s, need_g] = bound_.need(child, avail_s, avail_g);
+    return need_s > avail_s || need_g > avail_g;
+  }
+
   ExactFailureTable& tt_;
   TableCounters counters_;
+  CutOrder cut_order_;
   ProvenBound bound_;
   DescentTest<ProvenBound> descent_;
   QuietStepBound quiet_steps_;

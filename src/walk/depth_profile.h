@@ -30,6 +30,7 @@ class DepthProfile {
     }
   }
   void write_if_asked() const;
+  bool operator==(const DepthProfile&) const = default;
 
  private:
   static constexpr int DEPTHS = 128;
