@@ -1,6 +1,7 @@
 // The order in which the complete search asks two cuts of one child changes the work only: the
-// same solutions, nodes, prunes by cause and depth, and failure-table traffic whichever goes
-// first, and the learnt order picks the cut that saves the most.
+// same solutions, nodes, prunes by cause and depth, moves made and kept by depth, and
+// failure-table traffic whichever goes first (only how many children were judged before their
+// move was made differs), and the learnt order picks the cut that saves the most.
 
 #include "walk/cut_order.h"
 
@@ -29,23 +30,24 @@ using shogi::testing::position;
 using shogi::testing::usi_move;
 using Rule = CutOrder::Rule;
 
-// After one round of samples in which the cheap cut cut `cheap` children and the dear one
-// `dear`, of 32: the cheap one goes first when it cuts more than a quarter as often.
+// After one round of 32 samples in which the cheap cut cut `cheap` children: it goes first when
+// it cut at least half of them.
 TEST(CutOrderTest, AsksFirstTheCutThatSavesTheMost) {
   const struct {
-    int cheap, dear;
+    int cheap;
     bool cheap_first;
-  } cases[] = {{0, 0, false}, {0, 32, false}, {2, 8, false}, {3, 8, true}, {29, 7, true}, {32, 0, true}};
+  } cases[] = {{0, false}, {1, false}, {15, false}, {16, true}, {29, true}, {32, true}};
   for (const auto& c : cases) {
     CutOrder order;
     EXPECT_FALSE(order.cheap_first());  // the dear one first until a round is sampled
     int sampled = 0;
     for (int child = 0; sampled < 32; ++child)
       if (order.sample_due()) {
-        order.sampled(sampled < c.cheap, sampled < c.dear);
+        EXPECT_EQ(child % 64, 63);
+        order.sampled(sampled < c.cheap);
         ++sampled;
       }
-    EXPECT_EQ(order.cheap_first(), c.cheap_first) << c.cheap << " / " << c.dear;
+    EXPECT_EQ(order.cheap_first(), c.cheap_first) << c.cheap;
   }
   CutOrder fixed;
   fixed.fix(Rule::CHEAP_FIRST);
@@ -134,7 +136,7 @@ TEST(CutOrderTest, TheOrderChangesNoSolutionNodeOrCount) {
       const Walked other = walk_all(p, rule);
       EXPECT_EQ(other.solutions, dear.solutions) << name;
       EXPECT_EQ(other.stats, dear.stats) << name;
-      EXPECT_TRUE(other.profile == dear.profile) << name;
+      EXPECT_TRUE(other.profile.same_moves(dear.profile)) << name;
     }
   }
 }

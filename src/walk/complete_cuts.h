@@ -40,8 +40,9 @@ class ProvenBound {
   ProvenBound(const ProvenBound&) = delete;
   ProvenBound& operator=(const ProvenBound&) = delete;
 
-  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
-    tracker_.made(child, m, undo, d);
+  // With `later`, the corrected sums of the child are worked out only if it is asked of.
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d, bool later = false) {
+    tracker_.made(child, m, undo, d, later);
     matching_line_.made(m, undo.captured, d);
   }
   // Whether the side bounds surely prune the child of m from the line's position of depth d,
@@ -49,13 +50,21 @@ class ProvenBound {
   // matching bound (a quiet move or a drop that gains it nothing while it has no move to spare);
   // the corrected sums (see BoundTracker).
   bool prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
+    return prunes_cheaply_unmade(child, m, d, avail_s, avail_g) || sums_prune_unmade(child, m, d, avail_s, avail_g);
+  }
+  // Its two steps: the quick questions, then the corrected sums.
+  bool prunes_cheaply_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
+    tracker_.settle(child.parent(), d);
     if (tracker_.floor_prunes(m, d, avail_s, avail_g)) return true;
     const int64_t mover_avail = shogi::color_of(m.piece()) == shogi::BLACK ? avail_s : avail_g;
-    if (matching_line_.prunes_gainless(child.parent(), m, d, mover_avail)) return true;
+    return matching_line_.prunes_gainless(child.parent(), m, d, mover_avail);
+  }
+  bool sums_prune_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
     return tracker_.sums_prune_unmade(child, m, d, avail_s, avail_g);
   }
   const MatchingBound& matching() const { return matching_; }
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) {
+    tracker_.settle_last(child);
     CostPair need = tracker_.need(child, avail_s, avail_g);
     if (need.first > avail_s || need.second > avail_g) return need;
     need.first = std::max(need.first, matching_line_.need(child, shogi::BLACK));
@@ -91,7 +100,9 @@ class CompleteCuts {
   bool failed(uint64_t k, int64_t remain) { return tt_.failed(k, remain, counters_); }
   void record_failure(uint64_t k, int64_t remain) { tt_.record(k, remain, counters_); }
   void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
-    bound_.made(child, m, undo, d);
+    // When the quiet steps are asked first, most made children fall to them: the corrected
+    // sums, not asked before the move (see prunes_unmade()), wait until the child is asked of.
+    bound_.made(child, m, undo, d, cut_order_.cheap_first());
     // The plies of both sides together are worked out for the child only if the descent test
     // keeps it (prunes()), from its parent's when that is known.
     if (quiet_line_.size() <= std::size_t(d + 1)) quiet_line_.resize(std::size_t(d + 2));
@@ -107,7 +118,7 @@ class CompleteCuts {
     if (!debug_path_.empty()) {
       pruned = descent_.prunes(child, d, k) || quiet_steps_prune(child, d);
     } else {
-      if (cut_order_.sample_due()) cut_order_.sampled(quiet_steps_over(child, d), side_bounds_over(child, d));
+      if (cut_order_.sample_due()) cut_order_.sampled(quiet_steps_over(child, d));
       pruned = cut_order_.cheap_first() ? quiet_steps_prune(child, d) || descent_.prunes(child, d, k)
                                         : descent_.prunes(child, d, k) || quiet_steps_prune(child, d);
     }
@@ -122,7 +133,9 @@ class CompleteCuts {
   // the side bounds (the mover's matching bound, or the corrected sums) surely prune its child,
   // which the descent test would prune for that same cause (counted so here); false when the
   // move must be made and tested as before. Either way the kept children and every counter are
-  // those of making every move.
+  // those of making every move. The corrected sums, which cost most here, are left to the made
+  // child when the quiet steps are asked first: it then most often falls to those, and the
+  // sums' prune is counted alike there.
   bool prunes_unmade(shogi::Position& pos, shogi::Move m, int64_t d, uint64_t k) {
     // A traced position's pruned children are shown as diagrams: those are made.
     if (!debug_path_.empty() && std::find(debug_path_.begin(), debug_path_.end(), k) != debug_path_.end()) return false;
@@ -130,10 +143,14 @@ class CompleteCuts {
     const int next = shogi::opposite(pos.side_to_move());
     const int64_t avail_s = available_moves_for_side(remain_child, next, 0);
     const int64_t avail_g = available_moves_for_side(remain_child, next, 1);
-    const bool prunes = bound_.prunes_unmade(UnmadeChild(pos, m), m, d, avail_s, avail_g);
-    // Whatever is pruned here, the bounds on the made child prune; the sums' cuts all come here.
+    const UnmadeChild child(pos, m);
+    bool ask_sums = false;
+    const bool prunes = bound_.prunes_cheaply_unmade(child, m, d, avail_s, avail_g) ||
+                        ((ask_sums = !cut_order_.cheap_first()) && bound_.sums_prune_unmade(child, m, d, avail_s, avail_g));
+    // Whatever is pruned here, the bounds on the made child prune; the sums' cuts all come here
+    // when they are asked.
     assert(!prunes || made_sums_prune(pos, m, avail_s, avail_g) || made_matching_prunes(pos, m, avail_s, avail_g));
-    assert(prunes || !made_sums_prune(pos, m, avail_s, avail_g));
+    assert(prunes || !ask_sums || !made_sums_prune(pos, m, avail_s, avail_g));
     if (!prunes) return false;
     descent_.count_side_bound_prune(d);
     profile_.count(d, true);
