@@ -489,6 +489,13 @@ TEST(UnitLedgerTest, TheWatchTurnsAWalkerAheadBackToEarlierWork) {
   ASSERT_EQ(walk_next(ledger, 1), (UnitKey{0, 0, 4})) << "the earlier work first";
   ledger.finish(0, true);
   ASSERT_EQ(walk_next(ledger, 0), (UnitKey{0, 1, 6})) << "the handed-over rest keeps its place in the order";
+  // Walker 1 is now the front; once old it is asked again, though no walker took a unit since.
+  ledger.rebalance();
+  EXPECT_EQ(ledger.slot(1).requests.load(), 0u);
+  ledger.slot(1).nodes = int64_t(3) << 20;
+  ledger.rebalance();
+  EXPECT_EQ(ledger.slot(1).requests.load(), UnitLedger::SPLIT);
+  EXPECT_EQ(ledger.slot(0).requests.load(), 0u);
 }
 
 // However many units a long search lists and walks, the ledger keeps records only of those

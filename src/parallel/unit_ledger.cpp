@@ -107,9 +107,15 @@ void UnitLedger::rebalance() {
     ++waiting;
   }
   // Nothing waits before any walker's unit: the front, if old, gives the others something to
-  // turn back to.
-  if (!earlier_work_waits)
-    if (const int front = front_to_split(); front >= 0) ask_front_ahead(front, -1);
+  // turn back to, even while parts it handed over before wait (they come after the others').
+  if (earlier_work_waits) return;
+  const int front = running.back();
+  const Walker& f = walkers_[std::size_t(front)];
+  if (f.asked_by >= 0 || f.asked_ahead || f.asked_back) return;
+  const Slot& s = slots_[std::size_t(front)];
+  if (s.requests.load(std::memory_order_relaxed) & STOP) return;
+  if (s.nodes.load(std::memory_order_relaxed) - f.started_at < FRONT_SPLIT_AGE) return;
+  ask_front_ahead(front, -1);
 }
 
 void UnitLedger::take(int walker, Units::iterator unit) {
