@@ -119,9 +119,10 @@ int ahead(shogi::Color c, int sq) {
 }
 
 // How much a move is favoured: style 0 plays uniformly; 1 favours captures, drops onto a pawn's
-// way and promotions; 2 also quiet moves onto a pawn's next square, steps back to where the
-// piece came from (`back`: the from-square of the mover's last move, or -1) and king walks.
-int weight(const Position& pos, Move m, int style, int back) {
+// way and promotions; 2 also quiet moves onto a pawn's next square, steps back to where a piece
+// stood one or two moves of its side before (`back`: the from-squares of the mover's last two
+// moves, or -1; a step back or a triangle loses a tempo) and king walks.
+int weight(const Position& pos, Move m, int style, const int back[2]) {
   if (style == 0) return 1;
   const shogi::Color us = pos.side_to_move(), them = shogi::opposite(us);
   const shogi::PieceKind kind = shogi::kind_of(m.piece());
@@ -144,7 +145,7 @@ int weight(const Position& pos, Move m, int style, int back) {
       for (shogi::Bitboard b = pos.pieces(them, shogi::PAWN); b;)
         if (ahead(them, b.pop_lsb()) == m.to()) w += 10;
     }
-    if (m.to() == back) w += 12;
+    if (m.to() == back[0] || m.to() == back[1]) w += 12;
     if (kind == shogi::KING) w += 4;
   }
   return w;
@@ -153,12 +154,12 @@ int weight(const Position& pos, Move m, int style, int back) {
 struct Picker {
   std::mt19937& rng;
   int style;
-  int back[shogi::COLOR_NB] = {-1, -1};  // each side's last from-square
+  int back[shogi::COLOR_NB][2] = {{-1, -1}, {-1, -1}};  // each side's last two from-squares
 
   Move pick(const Position& pos, const shogi::MoveList& moves) {
     int64_t total = 0;
     std::vector<int> w(moves.size());
-    const int b = back[pos.side_to_move()];
+    const int* b = back[pos.side_to_move()];
     for (std::size_t i = 0; i < moves.size(); ++i) total += w[i] = weight(pos, moves[i], style, b);
     int64_t r = int64_t(rng() % uint64_t(total));
     for (std::size_t i = 0; i < moves.size(); ++i)
@@ -166,7 +167,9 @@ struct Picker {
     return played(pos, moves[0]);
   }
   Move played(const Position& pos, Move m) {
-    back[pos.side_to_move()] = m.is_drop() ? -1 : m.from();
+    int* b = back[pos.side_to_move()];
+    b[1] = b[0];
+    b[0] = m.is_drop() ? -1 : m.from();
     return m;
   }
 };
