@@ -3,9 +3,9 @@
 8 and 16 threads (capped at the machine's logical processors) and prints, per run, the wall
 time, the CPU time (user + system, all threads), the peak memory (largest resident set), the
 speed-up and the CPU time over one thread's, the solutions found, the nodes, and the walkers'
-shares of their time spent waiting for work, and the shares of the nodes that were work done
-twice (a subtree another walker proved failed meanwhile) or thrown away (units past the one
-that completes LIMIT), from the thread counters written at OUTPUT_LEVEL 3.
+shares of their time spent waiting for work, and the share of the nodes thrown away (walked
+in units past the one that completes LIMIT), from the thread counters written at OUTPUT_LEVEL
+3.
 
 usage: bench/thread_scaling.py [INPUT ...] [--quenlor build/quenlor] [--threads 1,2,4,8,16]
                                [--tt-mb 256] [--limit N] [--timeout 600] [--repeat 1]
@@ -49,8 +49,8 @@ SOLUTIONS = re.compile(r"^検出解数：(\d+)", re.MULTILINE)
 # The threads' sum line: walking, waiting for a unit, waiting for a split, each "seconds (share%)".
 COUNTERS = re.compile(r"^合計 探索 [\d.]+秒 \(([\d.]+)%\) 単位待ち [\d.]+秒 \(([\d.]+)%\) 分割待ち [\d.]+秒 \(([\d.]+)%\)",
                       re.MULTILINE)
-# The sum line's nodes done twice and thrown away.
-AGAIN = re.compile(r"^合計 .* 再証明局面 ([\d,]+)", re.MULTILINE)
+# The sum line's nodes thrown away. (Its nodes proved again are not shown as a share: a
+# subtree proved again inside another counts at both.)
 DROPPED = re.compile(r"^合計 .* 破棄局面 ([\d,]+)", re.MULTILINE)
 
 
@@ -120,7 +120,7 @@ def main():
     print(f"logical processors: {processors}, load average at start: {os.getloadavg()[0]:.1f}, "
           f"TT_MEMORY_MB {args.tt_mb}")
     head = (f"{'input':40} {'T':>3} {'wall s':>8} {'CPU s':>8} {'peak MB':>8} {'speed-up':>8} {'CPU/1T':>7} "
-            f"{'sols':>4} {'nodes':>14} {'walk %':>7} {'wait %':>7} {'split %':>7} {'again %':>7} {'drop %':>7}")
+            f"{'sols':>4} {'nodes':>14} {'walk %':>7} {'wait %':>7} {'split %':>7} {'drop %':>7}")
     print(head)
     print("-" * len(head))
     for path in inputs:
@@ -138,13 +138,11 @@ def main():
             note = "" if status in (0, 3) else f"  (status {status})"
             found = solutions[-1] if solutions else "?"
             total = int(nodes[-1].replace(",", "")) if nodes else 0
-
-            def share(pattern):
-                m = pattern.search(text)
-                return 100.0 * int(m.group(1).replace(",", "")) / total if m and total else 0.0
+            dropped = DROPPED.search(text)
+            thrown = 100.0 * int(dropped.group(1).replace(",", "")) / total if dropped and total else 0.0
             print(f"{os.path.basename(path):40} {n:>3} {shown:>8} {cpu:>8.2f} {peak / 1024:>8.0f} "
                   f"{base[0] / wall:>8.2f} {cpu / base[1]:>7.2f} {found:>4} {nodes[-1] if nodes else '?':>14} "
-                  f"{walk:>7.1f} {wait:>7.1f} {split:>7.1f} {share(AGAIN):>7.1f} {share(DROPPED):>7.1f}{note}")
+                  f"{walk:>7.1f} {wait:>7.1f} {split:>7.1f} {thrown:>7.1f}{note}")
             sys.stdout.flush()
     print(f"load average at end: {os.getloadavg()[0]:.1f}")
 
