@@ -17,8 +17,9 @@ The search works on the longest kept lines first: from each of up to --keep of t
 side moved last by --w-chain, a promotion by 3, a drop by --w-drop, a king's move by --w-king),
 at most --batches times per line, and falls back to shorter lines when the longest have nothing
 left. Lines reaching the same position are kept once. A unique line is rarely a prefix of a
-longer unique one by chance: what survives are chains in which each move depends on the one before (a piece walking a forced
-route, captures that fix the order, a line that opens only after the other side's move).
+longer unique one by chance: what survives are chains in which each move depends on the one
+before (a piece walking a forced route, captures that fix the order, a line that opens only
+after the other side's move).
 
 Every check runs in a temporary folder of its own on one thread (`--threads 1 --fresh
 --checkpoint 0`, TT_MEMORY_MB 64), so nothing reaches the repository.
