@@ -76,6 +76,14 @@ const char* GAME_STARTS[] = {
     "lnsgkgsnl/9/ppppppppp/9/9/9/PPPPPPPPP/9/LNSGKGSNL b RBrb 1",
     "7nk/7ps/6p2/9/9/9/2P6/SP7/KN7 b GSgs 1",
     "ln5nl/1s5s1/ppppppppp/9/4k4/9/PPPPPPPPP/1S5S1/LN2K2NL b RBGrbg 1",
+    // Empty hands and few pieces, far apart: lines where no capture may happen and each side's
+    // parity of moves is fixed until a king, gold or promoted piece loses a tempo.
+    "4k4/9/9/9/9/9/9/9/4K4 b - 1",
+    "3gk4/9/2s6/9/9/9/6S2/9/4KG3 b - 1",
+    "k8/1s7/2p6/9/9/9/6P2/7S1/8K w - 1",
+    "4k4/1n5n1/9/9/9/9/9/1N5N1/4K4 b - 1",
+    "lnsgkgsnl/9/9/9/9/9/9/9/LNSGKGSNL b - 1",
+    "4k4/9/ppppppppp/9/9/9/PPPPPPPPP/9/4K4 w - 1",
 };
 
 // Small positions for enumeration: few pieces on the board, pieces in hand, kings boxed in by
@@ -101,6 +109,22 @@ const char* SMALL_STARTS[] = {
     "4k4/9/9/9/4n4/9/4N4/9/4K4 b - 1",
     "k8/1s7/9/9/9/9/9/7S1/8K b Bb 1",
     "3k5/9/9/9/9/9/9/9/5K3 b Nn 1",
+    // Knights and lances on the board with the other side's pieces in hand to feed onto their way.
+    "4k4/9/9/9/9/9/9/9/LN2K4 b Sp 1",
+    "l3k4/9/9/9/9/9/9/9/1N2K2NL w Gp 1",
+    "4k2nl/9/9/9/9/9/9/9/LN2K4 b Pp 1",
+    "4k4/9/9/9/9/9/2p6/9/1N2K3L w Ss 1",
+    "4k4/9/9/9/9/2N6/9/9/L3K4 w Nl 1",
+    // Empty hands: each side's parity of moves fixed unless its king, gold, rook or promoted
+    // piece loses a tempo, or a capture and a drop change it.
+    "4k4/9/9/9/9/9/9/9/4K4 b - 1",
+    "k8/9/2s6/9/9/9/6S2/9/8K b - 1",
+    "k8/9/9/1p7/9/7P1/9/9/8K w - 1",
+    "8k/9/9/9/9/9/1N7/9/K8 b - 1",
+    "k8/9/9/9/9/9/9/7R1/8K b - 1",
+    "4k4/9/4p4/9/9/9/4P4/9/4K4 b - 1",
+    "k8/9/9/9/4g4/9/9/9/6G1K w - 1",
+    "k1n6/9/9/9/9/9/6S2/9/8K w - 1",
 };
 
 int64_t failures = 0, checked = 0;
