@@ -15,10 +15,11 @@
 //                                   every earlier position of the game.
 //   brute SEED COUNT DEPTH          small problems: the complete search (one and two threads) must
 //                                   find exactly the sequences that enumeration finds.
-//   problems SEED COUNT DEPTH DIR [SLACK]
+//   problems SEED COUNT DEPTH DIR [SLACK [FIRST]]
 //                                   problem files from random favoured lines, for comparing whole
 //                                   searches of two builds (SLACK: only problems whose start the
-//                                   quiet-step bound leaves at most SLACK plies of slack).
+//                                   quiet-step bound leaves at most SLACK plies of slack, -1 for
+//                                   all; FIRST: only the game starts from that one on).
 //   solve LIMIT FILE...             each problem file searched completely (THREADS threads, one
 //                                   unless set): its solution count, whether it is whole, its
 //                                   nodes and a digest of its sorted solutions.
@@ -30,6 +31,7 @@
 // played (made() only), on a cuts object reused from the problem before, as a walker reuses its
 // own. Exit status 1 when a real line was pruned or a search's solutions differ.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -507,12 +509,13 @@ int brute(unsigned seed, int count, int depth) {
   return mismatches ? 1 : 0;
 }
 
-int problems(unsigned seed, int count, int depth, const std::string& dir, int slack) {
+int problems(unsigned seed, int count, int depth, const std::string& dir, int slack, int first) {
   std::mt19937 rng(seed);
   const int starts = int(sizeof GAME_STARTS / sizeof GAME_STARTS[0]);
+  first = std::clamp(first, 0, starts - 1);
   for (int n = 0, tries = 0; n < count && tries < 1000 * count; ++tries) {
     Position start;
-    start.set_sfen(GAME_STARTS[rng() % unsigned(starts)]);
+    start.set_sfen(GAME_STARTS[first + int(rng() % unsigned(starts - first))]);
     Picker picker{rng, 1 + int(rng() % 2)};
     for (int warm = int(rng() % 20); warm > 0; --warm) {
       shogi::MoveList moves;
@@ -574,7 +577,7 @@ int solve(int64_t limit, int argc, char** argv) {
 int usage() {
   std::fprintf(stderr,
                "usage: complete_cuts_audit lines FILE... | games SEED COUNT [LENGTH] | brute SEED COUNT DEPTH |\n"
-               "       problems SEED COUNT DEPTH DIR [SLACK] | solve LIMIT FILE...\n");
+               "       problems SEED COUNT DEPTH DIR [SLACK [FIRST]] | solve LIMIT FILE...\n");
   return 2;
 }
 
@@ -592,7 +595,7 @@ int main(int argc, char** argv) {
   if (mode == "brute" && argc >= 5) return brute(unsigned(std::stoul(argv[2])), std::stoi(argv[3]), std::stoi(argv[4]));
   if (mode == "problems" && argc >= 6)
     return problems(unsigned(std::stoul(argv[2])), std::stoi(argv[3]), std::stoi(argv[4]), argv[5],
-                    argc > 6 ? std::stoi(argv[6]) : -1);
+                    argc > 6 ? std::stoi(argv[6]) : -1, argc > 7 ? std::stoi(argv[7]) : 0);
   if (mode == "solve" && argc >= 4) return solve(std::stoll(argv[2]), argc, argv);
   return usage();
 }
