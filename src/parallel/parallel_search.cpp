@@ -179,18 +179,20 @@ UnitEnd walk_unit(Walker& w, int id, const WorkUnit& unit, const Shared& shared,
   WalkEnd end = WalkEnd::STACK_FULL;
   for (; base >= 0;) {
     end = walk(w.pos, w.stack, base, shared.problem, w.counting, sink, w.stats);
+    if (end != WalkEnd::STOPPED) break;
     uint32_t requests = slot.requests.load(std::memory_order_relaxed);
-    if (end == WalkEnd::STOPPED && (requests & UnitLedger::REPORT)) {
+    if (requests & UnitLedger::REPORT) {
       // A checkpoint: the walk stands between two steps, so what is left is exact.
       shared.ledger.report(id, units_left(w.stack, unit, base, shared.problem.max_depth));
       requests = slot.requests.load(std::memory_order_relaxed);
-      if (requests == 0 && !shared.problem.stop->load(std::memory_order_relaxed)) continue;
     }
-    if (end != WalkEnd::STOPPED || shared.problem.stop->load(std::memory_order_relaxed) ||
-        (requests & UnitLedger::STOP) || !(requests & (UnitLedger::SPLIT | UnitLedger::SPLIT_ANY)))
-      break;
-    shared.ledger.hand_over(id, split_unit(w.stack, unit, base, shared.problem.max_depth, MIN_SPLIT_PLIES,
-                                           requests & UnitLedger::SPLIT_ANY));
+    if (shared.problem.stop->load(std::memory_order_relaxed) || (requests & UnitLedger::STOP)) break;
+    if (requests & (UnitLedger::SPLIT | UnitLedger::SPLIT_ANY))
+      shared.ledger.hand_over(id, split_unit(w.stack, unit, base, shared.problem.max_depth, MIN_SPLIT_PLIES,
+                                             requests & UnitLedger::SPLIT_ANY));
+    // Otherwise the request that stopped the walk is gone (a checkpoint that gave up waiting
+    // takes its question back) or a new one came: the walk goes on, and stops again at once
+    // for a new one. Ending here would drop the rest of the unit as if LIMIT had been met.
   }
   for (int64_t d = std::max(w.stack.top, base); d >= 1; --d)
     w.pos.unmake_move(w.stack.frames[d].move, w.stack.frames[d].undo);
