@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "bounds/unmade_child.h"
+#include "shogi/movegen.h"
 #include "shogi_test_util.h"
 
 #ifndef QUENLOR_BENCH_PROBLEMS
@@ -136,6 +138,49 @@ TEST(QuietStepBoundTest, NeverExceedsTheRealPliesOfRandomLines) {
     unfed_pruned += worst_excess(start, line, Rules::UNFED) > 0;
   }
   EXPECT_GT(unfed_pruned, 0);
+}
+
+// Along random lines, for every legal move: the child's value worked out from its parent's,
+// before the move is made and after, is the value counted afresh on the made child.
+TEST(QuietStepBoundTest, TheChildsValueFromItsParentsMadeOrNot) {
+  const char* starts[] = {
+      shogi::testing::INITIAL,
+      "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
+      "4k4/9/1+P1+P3+P1/p3p3p/9/P3P3P/1+p3+p1+p1/9/4K4 b Pp 1",
+      "4k4/9/9/9/9/9/9/9/4K4 b 2r2b4g4s4n4l18p 1",
+  };
+  std::mt19937 rng(3701);
+  int64_t judged = 0, changed = 0;
+  for (int game = 0; game < 48; ++game) {
+    const shogi::Position start = position(starts[game % 4]);
+    shogi::Position target = start;
+    shogi::testing::play_random(target, 6 + int(rng() % 20), rng);
+    const QuietStepBound bound(target);
+    shogi::Position pos = start;
+    QuietStepBound::Value value = bound.evaluate(pos);
+    for (int step = 0; step < 24; ++step) {
+      shogi::MoveList moves;
+      shogi::generate_legal_moves(pos, moves);
+      if (moves.empty()) break;
+      for (const shogi::Move m : moves) {
+        QuietStepBound::Value unmade, made;
+        bound.after(value, UnmadeChild(pos, m), unmade);
+        const shogi::Undo undo = pos.make_move(m);
+        bound.after(value, pos, m, undo.captured, made);
+        const QuietStepBound::Value fresh = bound.evaluate(pos);
+        ASSERT_EQ(made, fresh) << pos.sfen() << " " << target.sfen();
+        ASSERT_EQ(unmade, fresh) << pos.sfen() << " " << target.sfen();
+        ++judged;
+        changed += fresh.need != value.need;
+        pos.unmake_move(m, undo);
+      }
+      const shogi::Move m = moves[rng() % moves.size()];
+      const shogi::Undo undo = pos.make_move(m);
+      bound.after(value, pos, m, undo.captured, value);
+    }
+  }
+  EXPECT_GE(judged, 20000);
+  EXPECT_GT(changed, 1000);
 }
 
 // The long benchmark problems' own lines, composed and random: none is pruned anywhere.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "bounds/unmade_child.h"
 #include "platform/popcount_dispatch.h"
 
 namespace quenlor {
@@ -15,7 +16,8 @@ using shogi::PieceKind;
 
 constexpr int INF_STEPS = 1 << 12;
 
-QUENLOR_ALWAYS_INLINE inline int board_count(const shogi::Position& pos, Color c, PieceKind k) {
+template <typename Pos>
+QUENLOR_ALWAYS_INLINE inline int board_count(const Pos& pos, Color c, PieceKind k) {
   Bitboard b = pos.pieces(c, k);
   if (shogi::can_promote_kind(k)) b |= pos.pieces(c, shogi::promote_kind(k));
   return b.count();
@@ -52,7 +54,8 @@ QuietStepBound::QuietStepBound(const shogi::Position& target, Rules rules) : tar
   }
 }
 
-QUENLOR_ALWAYS_INLINE inline void QuietStepBound::count_kind(const shogi::Position& pos, Color side, int h,
+template <typename Pos>
+QUENLOR_ALWAYS_INLINE inline void QuietStepBound::count_kind(const Pos& pos, Color side, int h,
                                                              Counts& out) const {
   const Color other = shogi::opposite(side);
   const PieceKind k = shogi::HAND_KIND_TO_KIND[h];
@@ -75,7 +78,8 @@ QUENLOR_ALWAYS_INLINE inline void QuietStepBound::count_kind(const shogi::Positi
   out.kind_term[std::size_t(h)] = term;
 }
 
-QUENLOR_ALWAYS_INLINE inline bool QuietStepBound::count_file(const shogi::Position& pos, int file, Value& value) const {
+template <typename Pos>
+QUENLOR_ALWAYS_INLINE inline bool QuietStepBound::count_file(const Pos& pos, int file, Value& value) const {
   const Bitboard in_file = shogi::file_mask(file);
   value.read &= ~in_file;
   const Bitboard empty = ~pos.pieces();
@@ -152,11 +156,10 @@ QUENLOR_ALWAYS_INLINE inline QuietStepBound::Value QuietStepBound::evaluate_body
   return value;
 }
 
-QUENLOR_ALWAYS_INLINE inline void QuietStepBound::after_body(const shogi::Position& child, shogi::Move m,
+template <typename Pos>
+QUENLOR_ALWAYS_INLINE inline void QuietStepBound::after_body(const Pos& child, shogi::Move m,
                                                              shogi::Piece captured, Value& value) const {
-  if (!m.is_drop() && captured == shogi::EMPTY && shogi::kind_of(m.piece()) != shogi::PAWN &&
-      !value.read.test(m.from()) && !value.read.test(m.to()))
-    return;
+  if (leaves_unchanged(value, m, captured)) return;
   // A capture changes the counts of the kind taken, a drop those of the kind dropped (both
   // sides': each side's forced drops read the other's board); a promotion changes none.
   const shogi::Piece changed_kind = m.is_drop() ? m.piece() : captured;
@@ -200,6 +203,22 @@ QUENLOR_WITH_POPCNT void QuietStepBound::after_with_popcnt(const shogi::Position
 void QuietStepBound::after_without_popcnt(const shogi::Position& child, shogi::Move m, shogi::Piece captured,
                                           Value& value) const {
   after_body(child, m, captured, value);
+}
+
+void QuietStepBound::after(const Value& before, const UnmadeChild& child, Value& out) const {
+  if (&out != &before) out = before;
+  if (platform::HAS_POPCNT_VARIANT && platform::PROCESSOR_HAS_POPCNT)
+    after_unmade_with_popcnt(child, out);
+  else
+    after_unmade_without_popcnt(child, out);
+}
+
+QUENLOR_WITH_POPCNT void QuietStepBound::after_unmade_with_popcnt(const UnmadeChild& child, Value& value) const {
+  after_body(child, child.move(), child.captured(), value);
+}
+
+void QuietStepBound::after_unmade_without_popcnt(const UnmadeChild& child, Value& value) const {
+  after_body(child, child.move(), child.captured(), value);
 }
 
 }  // namespace quenlor

@@ -62,6 +62,8 @@
 
 namespace quenlor {
 
+class UnmadeChild;
+
 class QuietStepBound {
  public:
   // PROVEN is the bound above. UNFED, too strong and so for the tests that show the audits
@@ -78,6 +80,7 @@ class QuietStepBound {
     // By hand kind: what the hand must gain, and the kind's term (none for pawns), whose sums
     // are gain and other_kinds.
     std::array<int16_t, shogi::HAND_KIND_NB> kind_gain{}, kind_term{};
+    bool operator==(const Counts&) const = default;
   };
   // The bound of a position, and what it was read from besides: each side's counts, and its
   // pawns counted by file (a legal position has at most one unpromoted pawn of a side in a file),
@@ -92,6 +95,7 @@ class QuietStepBound {
     std::array<std::array<uint8_t, 9>, shogi::COLOR_NB> with_s;  // by side: its pawns of each s 1 to 8
     std::array<uint8_t, shogi::COLOR_NB> must_go;
     std::array<int16_t, shogi::COLOR_NB> steps;  // by side: the sum of its pawns' s
+    bool operator==(const Value&) const = default;
   };
   Value evaluate(const shogi::Position& pos) const;
   // The value of `child`, reached by m (which took `captured`) from the position of `before`:
@@ -100,14 +104,24 @@ class QuietStepBound {
   // `out` may be `before`.
   void after(const Value& before, const shogi::Position& child, shogi::Move m, shogi::Piece captured,
              Value& out) const;
+  // The same, before the move is made: read through the unmade child (its move and capture).
+  void after(const Value& before, const UnmadeChild& child, Value& out) const;
+  // Whether the child of m (which takes `captured`) has the value `before` of its parent: a
+  // quiet move of a piece other than a pawn, off and onto squares the value was not read from.
+  static bool leaves_unchanged(const Value& before, shogi::Move m, shogi::Piece captured) {
+    return !m.is_drop() && captured == shogi::EMPTY && shogi::kind_of(m.piece()) != shogi::PAWN &&
+           !before.read.test(m.from()) && !before.read.test(m.to());
+  }
   // The least plies, both sides together, that lead from `pos` to the target.
   int need(const shogi::Position& pos) const { return evaluate(pos).need; }
 
  private:
-  // Sets one kind's part of a side's counts (and its sums).
-  void count_kind(const shogi::Position& pos, shogi::Color side, int hand_kind, Counts& out) const;
+  // Sets one kind's part of a side's counts (and its sums). Pos: a Position or an UnmadeChild.
+  template <typename Pos>
+  void count_kind(const Pos& pos, shogi::Color side, int hand_kind, Counts& out) const;
   // Sets both sides' pawns of one file; whether their s changed.
-  bool count_file(const shogi::Position& pos, int file, Value& value) const;
+  template <typename Pos>
+  bool count_file(const Pos& pos, int file, Value& value) const;
   void sum_up(Value& value) const;
   // Compiled with and without the processor's POPCNT instruction (platform/popcount_dispatch.h).
   Value evaluate_with_popcnt(const shogi::Position& pos) const;
@@ -115,8 +129,11 @@ class QuietStepBound {
   Value evaluate_body(const shogi::Position& pos) const;
   void after_with_popcnt(const shogi::Position& child, shogi::Move m, shogi::Piece captured, Value& value) const;
   void after_without_popcnt(const shogi::Position& child, shogi::Move m, shogi::Piece captured, Value& value) const;
+  void after_unmade_with_popcnt(const UnmadeChild& child, Value& value) const;
+  void after_unmade_without_popcnt(const UnmadeChild& child, Value& value) const;
   // `value` holds the parent's, and becomes the child's.
-  void after_body(const shogi::Position& child, shogi::Move m, shogi::Piece captured, Value& value) const;
+  template <typename Pos>
+  void after_body(const Pos& child, shogi::Move m, shogi::Piece captured, Value& value) const;
 
   static constexpr int KINDS = 9;  // base kinds pawn 1 ... king 8
   const shogi::Position& target_;

@@ -94,7 +94,9 @@ class CompleteCuts {
     // The plies of both sides together are worked out for the child only if the descent test
     // keeps it (prunes()), from its parent's when that is known.
     if (quiet_line_.size() <= std::size_t(d + 1)) quiet_line_.resize(std::size_t(d + 2));
-    quiet_line_[std::size_t(d + 1)].known = false;
+    // Known already when it was worked out before this very move was made (prunes_unmade).
+    quiet_line_[std::size_t(d + 1)].known = quiet_ahead_ && quiet_ahead_move_ == m && quiet_ahead_depth_ == d;
+    quiet_ahead_ = false;
     last_move_ = m;
     last_captured_ = undo.captured;
   }
@@ -105,11 +107,13 @@ class CompleteCuts {
     if (!pruned) {
       const Quiet& parent = quiet_line_[std::size_t(d)];
       Quiet& line = quiet_line_[std::size_t(d + 1)];
-      if (parent.known)
-        quiet_steps_.after(parent.value, child, last_move_, last_captured_, line.value);
-      else
-        line.value = quiet_steps_.evaluate(child);
-      line.known = true;
+      if (!line.known) {
+        if (parent.known)
+          quiet_steps_.after(parent.value, child, last_move_, last_captured_, line.value);
+        else
+          line.value = quiet_steps_.evaluate(child);
+        line.known = true;
+      }
       assert(line.value.need == quiet_steps_.need(child));
       if (line.value.need > request_.max_depth - (d + 1)) {
         descent_.count_side_bound_prune(d);
@@ -127,17 +131,20 @@ class CompleteCuts {
   // move must be made and tested as before. Either way the kept children and every counter are
   // those of making every move.
   bool prunes_unmade(shogi::Position& pos, shogi::Move m, int64_t d, uint64_t k) {
+    quiet_ahead_ = false;
     // A traced position's pruned children are shown as diagrams: those are made.
     if (!debug_path_.empty() && std::find(debug_path_.begin(), debug_path_.end(), k) != debug_path_.end()) return false;
     const int64_t remain_child = request_.max_depth - (d + 1);
     const int next = shogi::opposite(pos.side_to_move());
     const int64_t avail_s = available_moves_for_side(remain_child, next, 0);
     const int64_t avail_g = available_moves_for_side(remain_child, next, 1);
-    const bool prunes = bound_.prunes_unmade(UnmadeChild(pos, m), m, d, avail_s, avail_g);
+    const UnmadeChild child(pos, m);
+    const bool prunes = bound_.prunes_unmade(child, m, d, avail_s, avail_g);
     // Whatever is pruned here, the bounds on the made child prune; the sums' cuts all come here.
     assert(!prunes || made_sums_prune(pos, m, avail_s, avail_g) || made_matching_prunes(pos, m, avail_s, avail_g));
     assert(prunes || !made_sums_prune(pos, m, avail_s, avail_g));
-    if (!prunes) return false;
+    if (!prunes && !quiet_steps_prune_unmade(pos, child, d, avail_s, avail_g)) return false;
+    quiet_ahead_ = false;
     descent_.count_side_bound_prune(d);
     profile_.count(d, true);
     profile_.count_unmade(d);
@@ -170,6 +177,40 @@ class CompleteCuts {
     return made_child_exceeds(pos, m, avail_s, avail_g,
                               [&](const shogi::Position& child) { return bound_.matching().need(child); });
   }
+  // The plies of both sides together, worked out for the child before its move is made when
+  // its parent has no ply to spare (its children are then mostly pruned; those of a parent with
+  // plies to spare mostly kept, and asked once made): whether they exceed the plies left. A
+  // child the hand test prunes is left to the made child's test, which counts it as the hand
+  // test's. A child worked out and kept keeps its value for prunes().
+  bool quiet_steps_prune_unmade(shogi::Position& pos, const UnmadeChild& child, int64_t d, int64_t avail_s,
+                                int64_t avail_g) {
+    if (quiet_line_.size() <= std::size_t(d + 1)) quiet_line_.resize(std::size_t(d + 2));
+    Quiet& parent = quiet_line_[std::size_t(d)];
+    if (!parent.known) {
+      parent.value = quiet_steps_.evaluate(pos);
+      parent.known = true;
+    }
+    const int64_t remain_child = request_.max_depth - (d + 1);
+    if (parent.value.need <= remain_child) return false;
+    const shogi::Move m = child.move();
+    int need = parent.value.need;
+    if (!QuietStepBound::leaves_unchanged(parent.value, m, child.captured())) {
+      Quiet& line = quiet_line_[std::size_t(d + 1)];
+      quiet_steps_.after(parent.value, child, line.value);
+      need = line.value.need;
+      quiet_ahead_ = true;
+      quiet_ahead_move_ = m;
+      quiet_ahead_depth_ = d;
+    }
+    assert(need == made_quiet_need(pos, m));
+    return need > remain_child && !descent_.hand_test_prunes(child, avail_s, avail_g);
+  }
+  int made_quiet_need(shogi::Position& pos, shogi::Move m) const {
+    const shogi::Undo undo = pos.make_move(m);
+    const int need = quiet_steps_.need(pos);
+    pos.unmake_move(m, undo);
+    return need;
+  }
   template <typename NeedOf>
   static bool made_child_exceeds(shogi::Position& pos, shogi::Move m, int64_t avail_s, int64_t avail_g, NeedOf need_of) {
     const shogi::Undo undo = pos.make_move(m);
@@ -192,6 +233,11 @@ class CompleteCuts {
   std::vector<Quiet> quiet_line_;
   shogi::Move last_move_;  // the move of the last made(), and what it took
   shogi::Piece last_captured_ = shogi::EMPTY;
+  // The move whose child's plies prunes_unmade() worked out and kept, from the line's depth
+  // given: made next.
+  bool quiet_ahead_ = false;
+  shogi::Move quiet_ahead_move_;
+  int64_t quiet_ahead_depth_ = -1;
   DepthProfile profile_;
   const shogi::Position& target_;
   const SearchRequest& request_;
