@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "bounds/unmade_child.h"
 #include "platform/popcount_dispatch.h"
@@ -106,6 +107,7 @@ QUENLOR_ALWAYS_INLINE inline void QuietStepBound::count_kind(const Pos& pos, Col
   const int forced = std::max({0, shortfall, hand - target_hand, other_surplus - target_hand + hand});
   const auto gain = int16_t(target_hand - hand);
   out.gain = int16_t(out.gain + gain - out.kind_gain[std::size_t(h)]);
+  out.hand_distance = int16_t(out.hand_distance + std::abs(gain) - std::abs(out.kind_gain[std::size_t(h)]));
   out.kind_gain[std::size_t(h)] = gain;
   if (k == shogi::PAWN) {
     out.pawn_forced = int16_t(forced);
@@ -224,19 +226,29 @@ QUENLOR_ALWAYS_INLINE inline int least_term(int forced, int own, int target, int
 
 }  // namespace
 
+QUENLOR_ALWAYS_INLINE inline void QuietStepBound::sum_up_walkers(Value& value) const {
+  const bool unfed = rules_ == Rules::UNFED;
+  for (int x = 0; x < shogi::COLOR_NB; ++x) {
+    const Counts& c = value.counts[x];
+    int terms = 0;
+    for (int w = 0; w < WALKER_KINDS; ++w)
+      terms += least_term(c.walker_forced[std::size_t(w)], c.walkers[std::size_t(w)], c.target_walkers[std::size_t(w)],
+                          value.walker_must_go[std::size_t(x)][std::size_t(w)],
+                          value.walker_steps[std::size_t(x)][std::size_t(w)],
+                          value.walker_with_s[std::size_t(x)][std::size_t(w)], unfed);
+    value.walker_terms[std::size_t(x)] = int16_t(terms);
+  }
+  sum_up(value);
+}
+
 QUENLOR_ALWAYS_INLINE inline void QuietStepBound::sum_up(Value& value) const {
   const bool unfed = rules_ == Rules::UNFED;
   int need = 0;
   for (int x = 0; x < shogi::COLOR_NB; ++x) {
     const Counts& c = value.counts[x];
-    need += c.gain + c.other_kinds +
+    need += c.gain + c.other_kinds + value.walker_terms[std::size_t(x)] +
             least_term(c.pawn_forced, c.pawns, c.target_pawns, value.must_go[std::size_t(x)],
                        value.steps[std::size_t(x)], value.with_s[std::size_t(x)], unfed);
-    for (int w = 0; w < WALKER_KINDS; ++w)
-      need += least_term(c.walker_forced[std::size_t(w)], c.walkers[std::size_t(w)], c.target_walkers[std::size_t(w)],
-                         value.walker_must_go[std::size_t(x)][std::size_t(w)],
-                         value.walker_steps[std::size_t(x)][std::size_t(w)],
-                         value.walker_with_s[std::size_t(x)][std::size_t(w)], unfed);
   }
   value.need = need;
 }
@@ -252,7 +264,7 @@ QUENLOR_ALWAYS_INLINE inline QuietStepBound::Value QuietStepBound::evaluate_body
   }
   for (int file = 1; file <= 9; ++file) count_file(pos, file, value);
   count_walkers(pos, value);
-  sum_up(value);
+  sum_up_walkers(value);
   return value;
 }
 
@@ -274,12 +286,14 @@ QUENLOR_ALWAYS_INLINE inline void QuietStepBound::after_body(const Pos& child, s
   const auto walker = [](shogi::Piece p) {
     return p != shogi::EMPTY && (shogi::kind_of(p) == shogi::LANCE || shogi::kind_of(p) == shogi::KNIGHT);
   };
-  if (walker(m.piece()) || walker(captured) || value.walker_read.test(m.to()) ||
-      (!m.is_drop() && value.walker_read.test(m.from()))) {
-    count_walkers(child, value);
-    changed = true;
-  }
-  if (changed || changed_kind != shogi::EMPTY) sum_up(value);
+  const bool walkers = walker(m.piece()) || walker(captured) || value.walker_read.test(m.to()) ||
+                       (!m.is_drop() && value.walker_read.test(m.from()));
+  if (walkers) count_walkers(child, value);
+  const PieceKind changed_base = changed_kind == shogi::EMPTY ? shogi::NO_KIND : shogi::base_kind(shogi::kind_of(changed_kind));
+  if (walkers || changed_base == shogi::LANCE || changed_base == shogi::KNIGHT)
+    sum_up_walkers(value);
+  else if (changed || changed_kind != shogi::EMPTY)
+    sum_up(value);
 }
 
 QuietStepBound::Value QuietStepBound::evaluate(const shogi::Position& pos) const {

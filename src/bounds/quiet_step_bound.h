@@ -97,6 +97,8 @@ class QuietStepBound {
   // lances' and knights' counts. They change only with a capture, a drop or a promotion.
   struct Counts {
     int16_t gain = 0, other_kinds = 0, pawn_forced = 0, pawns = 0, target_pawns = 0;
+    // The sum over hand kinds of how far the hand is from the target's.
+    int16_t hand_distance = 0;
     // Lances and knights: forced drops f, board pieces now N, the target's T.
     std::array<int16_t, WALKER_KINDS> walker_forced{}, walkers{}, target_walkers{};
     // By hand kind: what the hand must gain, and the kind's term (none for pawns, lances and
@@ -123,6 +125,7 @@ class QuietStepBound {
     std::array<std::array<uint8_t, WALKER_KINDS>, shogi::COLOR_NB> walker_must_go;
     std::array<std::array<int16_t, WALKER_KINDS>, shogi::COLOR_NB> walker_steps;
     shogi::Bitboard walker_read;
+    std::array<int16_t, shogi::COLOR_NB> walker_terms;  // by side: its lances' and knights' terms
     bool operator==(const Value&) const = default;
   };
   Value evaluate(const shogi::Position& pos) const;
@@ -160,6 +163,8 @@ class QuietStepBound {
   // square of its knights lands on (beyond INF_ROUTE when there is none).
   static constexpr int INF_ROUTE = 1 << 8;
   int knight_landings(shogi::Color side, int sq, shogi::Bitboard empty) const;
+  // Sets each side's lances' and knights' terms, then the bound.
+  void sum_up_walkers(Value& value) const;
   void sum_up(Value& value) const;
   // Compiled with and without the processor's POPCNT instruction (platform/popcount_dispatch.h).
   Value evaluate_with_popcnt(const shogi::Position& pos) const;

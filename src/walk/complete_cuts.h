@@ -193,17 +193,21 @@ class CompleteCuts {
     const int64_t remain_child = request_.max_depth - (d + 1);
     if (parent.value.need <= remain_child) return false;
     const shogi::Move m = child.move();
-    int need = parent.value.need;
+    const QuietStepBound::Value* value = &parent.value;
     if (!QuietStepBound::leaves_unchanged(parent.value, m, child.captured())) {
       Quiet& line = quiet_line_[std::size_t(d + 1)];
       quiet_steps_.after(parent.value, child, line.value);
-      need = line.value.need;
+      value = &line.value;
       quiet_ahead_ = true;
       quiet_ahead_move_ = m;
       quiet_ahead_depth_ = d;
     }
-    assert(need == made_quiet_need(pos, m));
-    return need > remain_child && !descent_.hand_test_prunes(child, avail_s, avail_g);
+    assert(value->need == made_quiet_need(pos, m));
+    // The value's counts hold the child's hands' distances from the target's.
+    assert(descent_.hand_test_prunes(child, avail_s, avail_g) ==
+           (value->counts[shogi::BLACK].hand_distance > avail_s || value->counts[shogi::WHITE].hand_distance > avail_g));
+    return value->need > remain_child && value->counts[shogi::BLACK].hand_distance <= avail_s &&
+           value->counts[shogi::WHITE].hand_distance <= avail_g;
   }
   int made_quiet_need(shogi::Position& pos, shogi::Move m) const {
     const shogi::Undo undo = pos.make_move(m);
