@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "bounds/unmade_child.h"
 #include "platform/popcount_dispatch.h"
@@ -213,7 +216,15 @@ QUENLOR_ALWAYS_INLINE inline int least_term(int forced, int own, int target, int
     return drops + (unfed ? drops : made) + left;
   };
   int least = term();
-  for (int s = int(N) - 1; s >= 1 && !unfed && left > 0; --s)
+  if (unfed) return least;
+  // The counts of s 1, 2, ... as the bytes of one word, low to high: the largest s present is
+  // its highest byte that is not 0.
+  static_assert(N - 1 <= sizeof(uint64_t));
+  uint64_t bins = 0;
+  std::memcpy(&bins, with_s.data() + 1, N - 1);
+  while (bins != 0 && left > 0) {
+    const int byte = (63 - std::countl_zero(bins)) / 8;
+    const int s = byte + 1;
     for (int n = with_s[std::size_t(s)]; n > 0; --n) {
       ++taken;
       left -= s;
@@ -221,6 +232,8 @@ QUENLOR_ALWAYS_INLINE inline int least_term(int forced, int own, int target, int
       if (t >= least) return least;
       least = t;
     }
+    bins &= ~(uint64_t(0xff) << (8 * byte));
+  }
   return least;
 }
 
