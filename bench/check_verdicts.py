@@ -4,11 +4,14 @@ the records given), runs `quenlor --check RECORD --limit 2 --threads T --nowait`
 count and prints, per record: plies, then the verdict and the wall time to it for each count.
 
 usage: bench/check_verdicts.py [RECORD ...] [--quenlor build/quenlor] [--threads 1,2] [--timeout 120]
-                               [--limit 2] [--tt-mb 256] [--only TEXT] [--complete]
+                               [--limit 2] [--tt-mb 256] [--only TEXT] [--complete] [--nodes]
 
 --complete times the complete search of the problem files instead (`quenlor --complete -i PROBLEM
 --threads T --nowait`), and prints the number of solutions it found, or LIMIT when it stopped at
 the problem's LIMIT.
+
+--nodes runs at OUTPUT_LEVEL 3 and prints after each time the moves counted (総ノード数 of the
+output file's statistics: every move the search judged, made or pruned before it was made).
 
 Every run has a temporary folder of its own holding a copy of the binary, its config.txt and the
 record or problem, so no output, resume or checkpoint file reaches the repository; `--fresh` and
@@ -38,6 +41,7 @@ PLIES = re.compile(r"指定手数：(\d+)")
 SOLUTIONS = re.compile(r"^検出解数：(\d+)", re.MULTILINE)
 AT_LIMIT = "解数上限で打ち切り"
 ALL_FOUND = "完全探索：解はこれですべてです。"
+NODES = re.compile(r"^総ノード数\s*：([\d,]+)", re.MULTILINE)
 
 
 def is_problem_file(path):
@@ -52,13 +56,14 @@ def default_inputs(complete):
     return [os.path.join(LONG, n) for n in names if n.lower().endswith(RECORD_EXTENSIONS)]
 
 
-def run_one(binary, source, args, threads, tt_mb, timeout):
-    """Runs the program once in a folder of its own: (exit status or None on timeout, console text, seconds)."""
+def run_one(binary, source, args, threads, tt_mb, timeout, level=1):
+    """Runs the program once in a folder of its own: (exit status or None on timeout, console text, seconds,
+    moves counted or None)."""
     with tempfile.TemporaryDirectory(prefix="check_verdicts_") as tmp:
         exe = os.path.join(tmp, "quenlor")
         shutil.copy(binary, exe)
         with open(os.path.join(tmp, "config.txt"), "w", encoding="ascii") as f:
-            f.write(f"OUTPUT_LEVEL = 1\nTT_MEMORY_MB = {tt_mb}\nOUTPUT_FILE = out.txt\n")
+            f.write(f"OUTPUT_LEVEL = {level}\nTT_MEMORY_MB = {tt_mb}\nOUTPUT_FILE = out.txt\n")
         name = os.path.basename(source)
         shutil.copy(source, os.path.join(tmp, name))
         command = [exe, *[name if a is None else a for a in args], "--threads", str(threads), "--nowait", "--fresh",
@@ -79,7 +84,13 @@ def run_one(binary, source, args, threads, tt_mb, timeout):
             proc.wait()
             raise
         seconds = time.perf_counter() - began
-    return status, out.decode("utf-8", "replace"), seconds
+        nodes = None
+        report = os.path.join(tmp, "out.txt")
+        if os.path.exists(report):
+            with open(report, encoding="utf-8", errors="replace") as f:
+                found = NODES.search(f.read())
+            nodes = int(found.group(1).replace(",", "")) if found else None
+    return status, out.decode("utf-8", "replace"), seconds, nodes
 
 
 def check_verdict(status, console):
@@ -114,6 +125,7 @@ def main():
     parser.add_argument("--tt-mb", type=int, default=256, help="TT_MEMORY_MB of config.txt (default 256)")
     parser.add_argument("--only", default="", help="only the inputs whose name holds TEXT")
     parser.add_argument("--complete", action="store_true", help="time the complete search of the problem files")
+    parser.add_argument("--nodes", action="store_true", help="also print the moves counted (OUTPUT_LEVEL 3)")
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))  # so that a run under way is killed too
 
@@ -121,6 +133,7 @@ def main():
     if not os.path.isfile(binary):
         sys.exit(f"binary not found: {binary}")
     counts = [int(n) for n in args.threads.split(",")]
+    level = 3 if args.nodes else 1
     inputs = [os.path.abspath(p) for p in (args.inputs or default_inputs(args.complete))]
     inputs = [p for p in inputs if args.only in os.path.basename(p)]
     if not inputs:
@@ -133,6 +146,8 @@ def main():
     head = f"{'problem':{width}} {'plies':>5}"
     for n in counts:
         head += f" {f'verdict {n}T':>12} {f's {n}T':>8}"
+        if args.nodes:
+            head += f" {f'nodes {n}T':>14}"
     print(head)
     print("-" * len(head))
     for path in inputs:
@@ -140,17 +155,20 @@ def main():
         row, plies = "", "?"
         for n in counts:
             if args.complete:
-                status, console, seconds = run_one(binary, path, ["--complete", "-i", None], n, args.tt_mb, args.timeout)
+                status, console, seconds, nodes = run_one(binary, path, ["--complete", "-i", None], n, args.tt_mb,
+                                                          args.timeout, level)
                 verdict = complete_verdict(status, console)
             else:
-                status, console, seconds = run_one(binary, path, ["--check", None, "--limit", args.limit], n,
-                                                   args.tt_mb, args.timeout)
+                status, console, seconds, nodes = run_one(binary, path, ["--check", None, "--limit", args.limit], n,
+                                                          args.tt_mb, args.timeout, level)
                 verdict = check_verdict(status, console)
             found = PLIES.search(console)
             if found:
                 plies = found.group(1)
             shown = f">{args.timeout:.0f}" if verdict == "timeout" else f"{seconds:.2f}"
             row += f" {verdict:>12} {shown:>8}"
+            if args.nodes:
+                row += f" {'-' if nodes is None else f'{nodes:,}':>14}"
         print(f"{stem:{width}} {plies:>5}{row}")
         sys.stdout.flush()
 

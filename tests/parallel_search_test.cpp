@@ -461,6 +461,43 @@ TEST(UnitLedgerTest, WaitingWorkIsTakenAtOnceAndTheOldFrontsPartsComeFirst) {
   EXPECT_EQ(ledger.slot(0).requests.load(), UnitLedger::SPLIT) << "its parts taken, it is asked again";
 }
 
+// Two walkers, each on a unit that never ends soon (the second holding nothing that counts when
+// the first holds every solution LIMIT asks for): no walker asks for work, so the watch over
+// them does the asking. First the old front is asked for its untaken moves; once they wait, the
+// walker on the later unit is asked to hand over its own and so turns back to them, once per
+// unit; a walker alone, or a young front, is asked nothing.
+TEST(UnitLedgerTest, TheWatchTurnsAWalkerAheadBackToEarlierWork) {
+  UnitLedger ledger(0, 2, 10, 2);
+  list(ledger, 0, 0, {{0, 0, 0}, {0, 1, 0}});
+  ASSERT_EQ(walk_next(ledger, 0), (UnitKey{0, 0, 0}));
+  ledger.rebalance();
+  EXPECT_EQ(ledger.slot(0).requests.load(), 0u) << "one walker running: nothing to balance";
+  ASSERT_EQ(walk_next(ledger, 1), (UnitKey{0, 1, 0}));
+  ledger.rebalance();
+  EXPECT_EQ(ledger.slot(0).requests.load(), 0u) << "a young front is not asked";
+  ledger.slot(0).nodes = int64_t(1) << 20;
+  ledger.rebalance();
+  EXPECT_EQ(ledger.slot(0).requests.load(), UnitLedger::SPLIT) << "the old front is asked for its untaken moves";
+  EXPECT_EQ(ledger.slot(1).requests.load(), 0u) << "nothing waits before the later unit yet";
+  ledger.hand_over(0, {unit_with_key({0, 0, 4})});
+  ledger.rebalance();
+  EXPECT_EQ(ledger.slot(1).requests.load(), UnitLedger::SPLIT) << "work waits before its unit: it turns back";
+  ledger.hand_over(1, {unit_with_key({0, 1, 6})});
+  ledger.rebalance();
+  EXPECT_EQ(ledger.slot(1).requests.load(), 0u) << "asked once for its unit";
+  ledger.finish(1, true);
+  ASSERT_EQ(walk_next(ledger, 1), (UnitKey{0, 0, 4})) << "the earlier work first";
+  ledger.finish(0, true);
+  ASSERT_EQ(walk_next(ledger, 0), (UnitKey{0, 1, 6})) << "the handed-over rest keeps its place in the order";
+  // Walker 1 is now the front; once old it is asked again, though no walker took a unit since.
+  ledger.rebalance();
+  EXPECT_EQ(ledger.slot(1).requests.load(), 0u);
+  ledger.slot(1).nodes = int64_t(3) << 20;
+  ledger.rebalance();
+  EXPECT_EQ(ledger.slot(1).requests.load(), UnitLedger::SPLIT);
+  EXPECT_EQ(ledger.slot(0).requests.load(), 0u);
+}
+
 // However many units a long search lists and walks, the ledger keeps records only of those
 // still to come, running or holding solutions: its memory does not grow with the search.
 TEST(UnitLedgerTest, UnitsSearchedWholeWithoutSolutionsLeaveNoRecord) {

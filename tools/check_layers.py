@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Fails when a source under src/ includes a header of a higher layer, when a layer above the
-search reaches past search/ into the layers it is made of, when the units of saved/ or app/ include each other
-in a cycle, or when a unit outside platform/ tests which system it is built for or
+search reaches past search/ into the layers it is made of, when the units of one folder include
+each other in a cycle, or when a unit outside platform/ tests which system it is built for or
 includes a system's own headers.
 
 The layers, lowest first, are the folders of src/ in LAYERS; a unit may include its own
 folder and any folder below it (see src/README.md). A unit is a header and its source of one
-name. Usage: check_layers.py [SRC_DIR]
+name; a source with no header beside it whose folder above has one of its name (the posix/ and
+windows/ sources of a platform header) belongs to that header's unit. Usage: check_layers.py [SRC_DIR]
 """
 import pathlib
 import re
@@ -15,10 +16,6 @@ import sys
 LAYERS = ["shogi", "platform", "support", "board", "bounds", "walk", "parallel", "search", "saved", "app"]
 # The search's own layers: above search/, its folder is the one door to them.
 BEHIND_SEARCH = {"bounds", "walk", "parallel"}
-# The folders whose units must not include each other in a cycle (a header of one included by
-# the source of another whose header it includes): the run's and what it saves, where steps
-# that reach into each other for what they share make every change touch them all.
-ACYCLIC = {"saved", "app"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 # What only the platform layer may name: the systems' macros and their own headers.
 SYSTEM_TEST = re.compile(r'^\s*#\s*(?:if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|__MINGW\w*|__linux__|__unix__|_MSC_VER)\b',
@@ -27,8 +24,20 @@ SYSTEM_HEADER = re.compile(r'^\s*#\s*include\s+<(windows\.h|io\.h|unistd\.h|fcnt
                            re.MULTILINE)
 
 
+def unit_of(path: pathlib.Path, src: pathlib.Path) -> str:
+    """The unit a file of src/ belongs to, named by its path below src/ without the ending."""
+    name = path.relative_to(src).with_suffix("")
+    if path.suffix == ".cpp" and not path.with_suffix(".h").exists():
+        above = path.parent.parent / (path.stem + ".h")
+        if path.parent != src and above.exists():
+            return above.relative_to(src).with_suffix("").as_posix()
+    return name.as_posix()
+
+
 def cycles(arrows: dict) -> list:
-    """One problem per include cycle among units, found by a depth-first walk."""
+    """One problem per include cycle among the units of a folder (a header of one included by
+    the source of another whose header it includes), found by a depth-first walk: units that
+    reach into each other for what they share make every change touch them all."""
     found, state, stack = [], {}, []
 
     def visit(unit):
@@ -75,9 +84,9 @@ def main() -> int:
                 problems.append(f"{path.relative_to(src)}: {folder}/ includes {header}, a higher layer")
             elif target in BEHIND_SEARCH and rank[folder] > rank["search"]:
                 problems.append(f"{path.relative_to(src)}: {folder}/ includes {header}, past search/, its door to the search")
-            unit = path.relative_to(src).with_suffix("").as_posix()
+            unit = unit_of(path, src)
             other = pathlib.PurePosixPath(header).with_suffix("").as_posix()
-            if target == folder and folder in ACYCLIC and other != unit:
+            if target == folder and other != unit:
                 arrows.setdefault(unit, set()).add(other)
     problems += cycles(arrows)
     for p in problems:

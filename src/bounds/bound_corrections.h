@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "board/board_utils.h"
-#include "bounds/cost_calc.h"
+#include "bounds/cost_pair.h"
 #include "shogi/bitboard.h"
 #include "shogi/position.h"
 

@@ -3,24 +3,20 @@
 // the target's, counted by fixed formulas on an empty board. The search prunes a move when a
 // side needs more moves than it has left.
 //
-// Every rule is stated for black: a white piece and its squares are first mirrored. A count
-// of UNREACHABLE (100) means the piece can never stand on the square in the required form;
-// INF (1000) as both elements of a pair means the target cannot be reached in time.
+// Every rule is stated for black: a white piece and its squares are first mirrored. The counts,
+// their sentinels UNREACHABLE and INF, and CostPair are in cost_pair.h.
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <utility>
 
+#include "bounds/cost_pair.h"
 #include "bounds/reach_tables.h"
 #include "shogi/bitboard.h"
 #include "shogi/position.h"
 
 namespace quenlor {
-
-inline constexpr int UNREACHABLE = 100;
-inline constexpr int INF = 1000;
 
 // ---- Piece reach costs ----
 
@@ -83,8 +79,6 @@ class PiecePositions {
 };
 
 inline PiecePositions build_piece_positions(const shogi::Position& pos) { return PiecePositions(pos); }
-
-using CostPair = std::pair<int, int>;  // (make_cost, move_cost) or (need_s, need_g)
 
 // With the formula counts; the overloads take another set of reach tables.
 std::optional<CostPair> unprom_cost_w_pos(const shogi::Position& pos, int piece, int sq,

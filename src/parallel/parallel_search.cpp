@@ -293,6 +293,7 @@ void run_threads(int count, UnitLedger& ledger, Work work, Progress progress, Ti
   std::unique_lock lock(mutex);
   while (running > 0) {
     ended.wait_for(lock, POLL);
+    ledger.rebalance();
     int64_t nodes = 0;
     for (int id = 0; id < count; ++id) nodes += ledger.slot(id).nodes.load(std::memory_order_relaxed);
     if (nodes / NODES_PER_PROGRESS_LINE > shown / NODES_PER_PROGRESS_LINE) {

@@ -74,6 +74,50 @@ int UnitLedger::front_to_split() const {
   return front;
 }
 
+void UnitLedger::ask_front_ahead(int front, int asker) {
+  walkers_[std::size_t(front)].asked_ahead = true;
+  if (asker >= 0) ++walkers_[std::size_t(asker)].counters.splits_asked;
+  slots_[std::size_t(front)].requests.fetch_or(SPLIT, std::memory_order_relaxed);
+}
+
+void UnitLedger::rebalance() {
+  std::lock_guard lock(mutex_);
+  if (stopped()) return;
+  // The running walkers, latest unit first: those furthest ahead turn back first, one for each
+  // waiting unit before theirs.
+  std::vector<int> running;
+  for (int w = 0; w < int(walkers_.size()); ++w)
+    if (walkers_[std::size_t(w)].running) running.push_back(w);
+  if (running.size() < 2) return;
+  std::sort(running.begin(), running.end(),
+            [&](int a, int b) { return walkers_[std::size_t(b)].unit->first < walkers_[std::size_t(a)].unit->first; });
+  auto waiting = pending_.begin();
+  bool earlier_work_waits = false;
+  for (int w : running) {
+    Walker& x = walkers_[std::size_t(w)];
+    if (waiting == pending_.end() || !(*waiting < x.unit->first)) continue;
+    earlier_work_waits = true;
+    const uint32_t requests = slots_[std::size_t(w)].requests.load(std::memory_order_relaxed);
+    if (x.asked_back || x.asked_by >= 0 || x.asked_ahead || (requests & STOP)) {
+      ++waiting;  // it turns back already, or cannot: the next waiting unit is for the next walker
+      continue;
+    }
+    x.asked_back = true;
+    slots_[std::size_t(w)].requests.fetch_or(SPLIT, std::memory_order_relaxed);
+    ++waiting;
+  }
+  // Nothing waits before any walker's unit: the front, if old, gives the others something to
+  // turn back to, even while parts it handed over before wait (they come after the others').
+  if (earlier_work_waits) return;
+  const int front = running.back();
+  const Walker& f = walkers_[std::size_t(front)];
+  if (f.asked_by >= 0 || f.asked_ahead || f.asked_back) return;
+  const Slot& s = slots_[std::size_t(front)];
+  if (s.requests.load(std::memory_order_relaxed) & STOP) return;
+  if (s.nodes.load(std::memory_order_relaxed) - f.started_at < FRONT_SPLIT_AGE) return;
+  ask_front_ahead(front, -1);
+}
+
 void UnitLedger::take(int walker, Units::iterator unit) {
   Walker& me = walkers_[std::size_t(walker)];
   unit->second.state = State::RUNNING;
@@ -82,6 +126,7 @@ void UnitLedger::take(int walker, Units::iterator unit) {
   me.started_at = slots_[std::size_t(walker)].nodes.load(std::memory_order_relaxed);
   me.declined_at = -1;
   me.asked_ahead = false;
+  me.asked_back = false;
   me.reported = false;
   me.left_unit = false;
   me.left.clear();
@@ -118,11 +163,7 @@ UnitLedger::Task UnitLedger::next_task(int walker) {
         const auto it = units_.find(*pending_.begin());
         pending_.erase(pending_.begin());
         take(walker, it);
-        if (const int front = front_to_split(); front >= 0) {
-          walkers_[std::size_t(front)].asked_ahead = true;
-          ++me.counters.splits_asked;
-          slots_[std::size_t(front)].requests.fetch_or(SPLIT, std::memory_order_relaxed);
-        }
+        if (const int front = front_to_split(); front >= 0) ask_front_ahead(front, walker);
         return {Task::WALK, it->second.unit, 0};
       }
       if (next_to_list_ < end_to_list_) {

@@ -59,6 +59,13 @@ class UnitLedger {
   // next first move to list. Waits while others still walk; END once the answer is known, the
   // interrupt key was pressed or the search was abandoned.
   Task next_task(int walker);
+  // Called every so often from outside the walkers: keeps them on the work that comes first in
+  // the order. A walker that ended no unit for long never asks for work, so the front's split
+  // that taking a unit brings would not come: the old front is asked here too; and a walker on
+  // a unit later than work waiting is asked to hand over its untaken moves, so that it turns to
+  // the earlier work once the rest of its line is walked. Under LIMIT the work past the answer
+  // is wasted; a search that runs to its end needs all of it anyway, in whatever order.
+  void rebalance();
   // The units of a first move that a LIST task gave (none when all its moves are pruned).
   void add_units(int64_t first_move, std::vector<WorkUnit> units);
   // Every unit to walk, listed before the walkers start (a part of a split search): no first
@@ -143,6 +150,7 @@ class UnitLedger {
     int64_t declined_at = -1;  // its node count when it last had nothing to hand over
     int asked_by = -1;         // the walker waiting for its tail
     bool asked_ahead = false;  // asked for its tail by none in particular: the front's split
+    bool asked_back = false;   // asked for its tail to turn to earlier work (once a unit)
     int waiting_on = -1;       // the walker asked for a tail
     bool handed = false;       // a tail was handed to it
     bool reported = false;     // `left` is what remains of its unit now
@@ -155,6 +163,7 @@ class UnitLedger {
   int64_t first_unlisted() const;
   int walker_to_ask(int asker) const;
   int front_to_split() const;
+  void ask_front_ahead(int front, int asker);
   void take(int walker, Units::iterator unit);
   void answer(int donor, std::optional<Units::iterator> tail);
   bool counts(const Units::const_iterator& it) const;

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "shogi/game_record.h"
 #include "shogi/move_refusal.h"
 #include "shogi/movegen.h"
 #include "shogi/notation.h"
 #include "shogi/printable.h"
-#include "shogi/record.h"
 
 namespace shogi::record_reading {
 
