@@ -2,16 +2,21 @@
 """How the complete search and the check scale with threads: runs each chosen problem on 1, 2, 4,
 8 and 16 threads (capped at the machine's logical processors) and prints, per run, the wall
 time, the CPU time (user + system, all threads), the peak memory (largest resident set), the
-speed-up and the CPU time over one thread's, the nodes, and the walkers' shares of their time
-spent waiting for work (from the thread counters written at OUTPUT_LEVEL 3).
+speed-up and the CPU time over one thread's, the solutions found, the nodes, and the walkers'
+shares of their time spent waiting for work, and the share of the nodes thrown away (walked
+in units past the one that completes LIMIT), from the thread counters written at OUTPUT_LEVEL
+3.
 
 usage: bench/thread_scaling.py [INPUT ...] [--quenlor build/quenlor] [--threads 1,2,4,8,16]
                                [--tt-mb 256] [--limit N] [--timeout 600] [--repeat 1]
 
 An INPUT is a record (.usi, .kif, .ki2, .csa: run as `--check RECORD`) or a problem file (run as
-`--complete -i PROBLEM`). Default: the check and the complete search of
-bench/problems/long/c22_bishops_in_hand_tokin_sweeps, which run to their end (the problem is
-unique), and the complete search of r20_m32s9_s260_e1, which LIMIT stops.
+`--complete -i PROBLEM`). Default: two complete searches that run to their end (each asks for
+the end position of a random line in two plies fewer than the line took, and proves in some
+20 to 45 s on one thread that it has no solution), r24_startpos_s626_e0_in22 from the initial
+position and r22_m36s6_s634_e0_in20 from a middlegame with pieces in hand, then the complete
+searches of r20_m32s9_s260_e1 and r24_m36s6_s254_e0, which LIMIT stops (all in
+bench/problems/long/).
 
 Every run has a temporary folder of its own with a copy of the binary, its config.txt and the
 input, `--fresh --checkpoint 0`, and runs alone (one search at a time). On a machine shared with
@@ -33,15 +38,20 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 LONG = os.path.join(HERE, "problems", "long")
 RECORD_EXTENSIONS = (".usi", ".kif", ".kifu", ".ki2", ".ki2u", ".csa")
 DEFAULT_INPUTS = [
-    os.path.join(LONG, "c22_bishops_in_hand_tokin_sweeps.usi"),
-    os.path.join(LONG, "c22_bishops_in_hand_tokin_sweeps.txt"),
+    os.path.join(LONG, "r24_startpos_s626_e0_in22.txt"),
+    os.path.join(LONG, "r22_m36s6_s634_e0_in20.txt"),
     os.path.join(LONG, "r20_m32s9_s260_e1.txt"),
+    os.path.join(LONG, "r24_m36s6_s254_e0.txt"),
 ]
 
 NODES = re.compile(r"^総ノード数\s*：([\d,]+)", re.MULTILINE)
+SOLUTIONS = re.compile(r"^検出解数：(\d+)", re.MULTILINE)
 # The threads' sum line: walking, waiting for a unit, waiting for a split, each "seconds (share%)".
 COUNTERS = re.compile(r"^合計 探索 [\d.]+秒 \(([\d.]+)%\) 単位待ち [\d.]+秒 \(([\d.]+)%\) 分割待ち [\d.]+秒 \(([\d.]+)%\)",
                       re.MULTILINE)
+# The sum line's nodes thrown away. (Its nodes proved again are not shown as a share: a
+# subtree proved again inside another counts at both.)
+DROPPED = re.compile(r"^合計 .* 破棄局面 ([\d,]+)", re.MULTILINE)
 
 
 def run_one(binary, source, threads, tt_mb, limit, timeout):
@@ -110,7 +120,7 @@ def main():
     print(f"logical processors: {processors}, load average at start: {os.getloadavg()[0]:.1f}, "
           f"TT_MEMORY_MB {args.tt_mb}")
     head = (f"{'input':40} {'T':>3} {'wall s':>8} {'CPU s':>8} {'peak MB':>8} {'speed-up':>8} {'CPU/1T':>7} "
-            f"{'nodes':>14} {'walk %':>7} {'wait %':>7} {'split %':>7}")
+            f"{'sols':>4} {'nodes':>14} {'walk %':>7} {'wait %':>7} {'split %':>7} {'drop %':>7}")
     print(head)
     print("-" * len(head))
     for path in inputs:
@@ -121,13 +131,18 @@ def main():
             if base is None:
                 base = (wall, cpu)
             nodes = NODES.findall(text)
+            solutions = SOLUTIONS.findall(text)
             counters = COUNTERS.search(text)
             walk, wait, split = (float(g) for g in counters.groups()) if counters else (0.0, 0.0, 0.0)
             shown = f">{args.timeout:.0f}" if status is None else f"{wall:.2f}"
             note = "" if status in (0, 3) else f"  (status {status})"
+            found = solutions[-1] if solutions else "?"
+            total = int(nodes[-1].replace(",", "")) if nodes else 0
+            dropped = DROPPED.search(text)
+            thrown = 100.0 * int(dropped.group(1).replace(",", "")) / total if dropped and total else 0.0
             print(f"{os.path.basename(path):40} {n:>3} {shown:>8} {cpu:>8.2f} {peak / 1024:>8.0f} "
-                  f"{base[0] / wall:>8.2f} {cpu / base[1]:>7.2f} {nodes[-1] if nodes else '?':>14} "
-                  f"{walk:>7.1f} {wait:>7.1f} {split:>7.1f}{note}")
+                  f"{base[0] / wall:>8.2f} {cpu / base[1]:>7.2f} {found:>4} {nodes[-1] if nodes else '?':>14} "
+                  f"{walk:>7.1f} {wait:>7.1f} {split:>7.1f} {thrown:>7.1f}{note}")
             sys.stdout.flush()
     print(f"load average at end: {os.getloadavg()[0]:.1f}")
 

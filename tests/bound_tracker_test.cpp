@@ -63,6 +63,40 @@ std::vector<std::pair<int64_t, int64_t>> budgets(const CostPair& sums) {
   return out;
 }
 
+// States left for later by made() and worked out when first asked, or never (a line that goes
+// on from a position never asked of, as a work unit's prefix does, or leaves it): the bounds
+// asked are the from-scratch ones all the same.
+TEST(BoundTrackerTest, StatesLeftForLaterEqualTheFromScratchBounds) {
+  std::mt19937 rng(20270103);
+  int64_t asked = 0, left_unasked = 0;
+  for (const char* sfen : STARTS) {
+    for (int game = 0; game < 8; ++game) {
+      const shogi::Position start = position(sfen);
+      shogi::Position target = start;
+      play_random(target, 2 + int(rng() % 16), rng);
+      const std::vector<int> fixed = game % 2 ? std::vector<int>{59, 51} : std::vector<int>{};
+      BoundTracker tracker(start, target, fixed, complete_bound_rules());
+      walk_random_line(start, rng, [&](const shogi::Position& pos, shogi::Move m, shogi::Undo undo, int64_t d) {
+        tracker.made(pos, m, undo, d, rng() % 4 != 0);
+        if (rng() % 3 == 0) {
+          ++left_unasked;
+          return;
+        }
+        tracker.settle_last(pos);
+        const CostPair sums = corrected_need_moves_count(pos, target, 1 << 20, 1 << 20, fixed, complete_bound_rules());
+        for (const auto& [avail_s, avail_g] : budgets(sums)) {
+          ASSERT_EQ(tracker.need(pos, avail_s, avail_g),
+                    corrected_need_moves_count(pos, target, avail_s, avail_g, fixed, complete_bound_rules()))
+              << pos.sfen() << " -> " << target.sfen();
+          ++asked;
+        }
+      });
+    }
+  }
+  EXPECT_GE(asked, 10000);
+  EXPECT_GE(left_unasked, 1000);
+}
+
 // Along random lines that go down and back up, as the search's walk does, the tracked bounds
 // equal the from-scratch ones at every position: both rule sets, with and without fixed
 // squares, targets near and far.

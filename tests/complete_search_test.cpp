@@ -7,6 +7,7 @@
 #include "bounds/reach_tables.h"
 #include "search/search.h"
 #include "shogi_test_util.h"
+#include "solution_sets.h"
 #include "walk/exact_failure_table.h"
 
 namespace quenlor {
@@ -15,6 +16,9 @@ namespace {
 using shogi::testing::INITIAL;
 using shogi::testing::play;
 using shogi::testing::position;
+using testing::enumerated_solutions;
+using testing::usi_set;
+using testing::UsiLines;
 
 // ---- Exact reach tables against the rules component's own moves ----
 
@@ -193,33 +197,6 @@ TEST(ExactFailureTableTest, NoBudgetKeepsNothing) {
 class CompleteSearchTest : public ::testing::Test {
  protected:
 
-  static std::set<std::vector<std::string>> usi_set(const std::vector<Solution>& solutions) {
-    std::set<std::vector<std::string>> out;
-    for (const Solution& s : solutions) {
-      std::vector<std::string> line;
-      for (shogi::Move m : s) line.push_back(shogi::to_usi(m));
-      out.insert(line);
-    }
-    return out;
-  }
-
-  static void brute_force(shogi::Position& pos, uint64_t target, int depth, std::vector<std::string>& line,
-                          std::set<std::vector<std::string>>& found) {
-    if (depth == 0) {
-      if (pos.key() == target) found.insert(line);
-      return;
-    }
-    shogi::MoveList moves;
-    shogi::generate_legal_moves(pos, moves);
-    for (shogi::Move m : moves) {
-      const shogi::Undo undo = pos.make_move(m);
-      line.push_back(shogi::to_usi(m));
-      brute_force(pos, target, depth - 1, line, found);
-      line.pop_back();
-      pos.unmake_move(m, undo);
-    }
-  }
-
   static SearchResult complete(shogi::Position start, shogi::Position target, int64_t depth, int64_t limit = 10,
                                int64_t mb = 1) {
     SearchRequest request;
@@ -246,10 +223,7 @@ TEST_F(CompleteSearchTest, EqualsBruteForce) {
   for (const auto& c : cases) {
     shogi::Position start = position(c.start), target = position(c.start);
     play(target, c.line);
-    std::set<std::vector<std::string>> expected;
-    std::vector<std::string> line;
-    shogi::Position walker = start;
-    brute_force(walker, target.key(), int(c.line.size()), line, expected);
+    const UsiLines expected = enumerated_solutions(start, target.key(), int(c.line.size()));
     for (const int64_t mb : {0, 1}) {
       const SearchResult r = complete(start, target, int64_t(c.line.size()), 10, mb);
       EXPECT_EQ(usi_set(r.solutions), expected) << c.start << " + " << c.line.size() << " plies, " << mb << " MB";

@@ -337,7 +337,7 @@ TEST(UnitLedgerTest, SolutionsCountInUnitOrderWhateverOrderTheyArrive) {
   // B holds enough: it may stop, and first move 1 is no longer needed; A may still come first.
   EXPECT_TRUE(ledger.slot(1).requests.load() & UnitLedger::STOP);
   EXPECT_FALSE(ledger.slot(0).requests.load() & UnitLedger::STOP);
-  ledger.finish(1, false);
+  EXPECT_FALSE(ledger.finish(1, false)) << "B completes LIMIT: stopped, not thrown away";
   EXPECT_FALSE(ledger.settled());
   EXPECT_EQ(ledger.solutions().size(), 2u) << "B's, though A, first in order, has not finished";
   ledger.add_solution(0, solution_of(1));
@@ -362,8 +362,8 @@ TEST(UnitLedgerTest, AnEarlierUnitWithEnoughStopsTheLaterOnes) {
   ledger.add_solution(0, solution_of(1));  // A comes first: B is not needed after all
   EXPECT_TRUE(ledger.slot(0).requests.load() & UnitLedger::STOP);
   EXPECT_TRUE(ledger.slot(1).requests.load() & UnitLedger::STOP);
-  ledger.finish(0, false);
-  ledger.finish(1, false);
+  EXPECT_FALSE(ledger.finish(0, false)) << "A completes LIMIT: its walk counts";
+  EXPECT_TRUE(ledger.finish(1, false)) << "B lies past the cutoff: its walk was thrown away";
   EXPECT_TRUE(ledger.settled());
   ASSERT_EQ(ledger.solutions().size(), 1u);
   EXPECT_EQ(ledger.solutions()[0].size(), 1u);

@@ -7,6 +7,7 @@
 #include "bounds/cost_calc.h"
 #include "search/search.h"
 #include "shogi_test_util.h"
+#include "solution_sets.h"
 #include "support/errors.h"
 #include "walk/validation.h"
 
@@ -16,38 +17,12 @@ namespace {
 using shogi::testing::INITIAL;
 using shogi::testing::play;
 using shogi::testing::position;
+using testing::enumerated_solutions;
+using testing::usi_set;
+using testing::UsiLines;
 
 class SearchTest : public ::testing::Test {
  protected:
-
-  static std::set<std::vector<std::string>> usi_set(const std::vector<Solution>& solutions) {
-    std::set<std::vector<std::string>> out;
-    for (const Solution& s : solutions) {
-      std::vector<std::string> line;
-      for (shogi::Move m : s) line.push_back(shogi::to_usi(m));
-      out.insert(line);
-    }
-    return out;
-  }
-
-  // Every legal sequence of `depth` moves from pos that ends on the target's key: the plain
-  // definition of a solution, with no table and no pruning.
-  static void brute_force(shogi::Position& pos, uint64_t target, int depth, Solution& line,
-                          std::set<std::vector<std::string>>& found) {
-    if (depth == 0) {
-      if (pos.key() == target) found.merge(usi_set({line}));
-      return;
-    }
-    shogi::MoveList moves;
-    shogi::generate_legal_moves(pos, moves);
-    for (shogi::Move m : moves) {
-      const shogi::Undo undo = pos.make_move(m);
-      line.push_back(m);
-      brute_force(pos, target, depth - 1, line, found);
-      line.pop_back();
-      pos.unmake_move(m, undo);
-    }
-  }
 
   static SearchResult search(shogi::Position& start, shogi::Position& target, int64_t depth, int64_t limit = 10,
                              std::vector<int> fixed = {}, int64_t first = 0, std::vector<Solution> previous = {},
@@ -103,10 +78,7 @@ TEST_F(SearchTest, PrunedSearchEqualsBruteForce) {
   for (const auto& c : cases) {
     shogi::Position start = position(c.start), target = position(c.start);
     play(target, c.line);
-    std::set<std::vector<std::string>> expected;
-    Solution line;
-    shogi::Position walker = start;
-    brute_force(walker, target.key(), int(c.line.size()), line, expected);
+    const UsiLines expected = enumerated_solutions(start, target.key(), int(c.line.size()));
     // With a margin of 5 the failure table cuts only positions that failed with exactly the
     // plies now left, which is exact for problems this short.
     shogi::Position searched = start, goal = target;

@@ -91,22 +91,8 @@ TEST(NotationTest, BodOfTheInitialPosition) {
 }
 
 TEST(NotationTest, BodWithHandsAndWhiteToMove) {
-  EXPECT_EQ(to_bod(position("1n3ks1l/+S5gb1/5pnpp/p3p2s1/3p5/4PPGPP/P5S2/3K4R/LN1G3NL w RBGL4P3p 84")),
-            "後手の持駒：歩三　\n"
-            "  ９ ８ ７ ６ ５ ４ ３ ２ １\n"
-            "+---------------------------+\n"
-            "| ・v桂 ・ ・ ・v玉v銀 ・v香|一\n"
-            "| 全 ・ ・ ・ ・ ・v金v角 ・|二\n"
-            "| ・ ・ ・ ・ ・v歩v桂v歩v歩|三\n"
-            "|v歩 ・ ・ ・v歩 ・ ・v銀 ・|四\n"
-            "| ・ ・ ・v歩 ・ ・ ・ ・ ・|五\n"
-            "| ・ ・ ・ ・ 歩 歩 金 歩 歩|六\n"
-            "| 歩 ・ ・ ・ ・ ・ 銀 ・ ・|七\n"
-            "| ・ ・ ・ 玉 ・ ・ ・ ・ 飛|八\n"
-            "| 香 桂 ・ 金 ・ ・ ・ 桂 香|九\n"
-            "+---------------------------+\n"
-            "先手の持駒：飛　角　金　香　歩四　\n"
-            "後手番");
+  EXPECT_EQ(to_bod(position("1n3ks1l/+S5gb1/5pnpp/p3p2s1/3p5/4PPGPP/P5S2/3K4R/LN1G3NL w RBGL4P3p 84")) + "\n",
+            BOD_WHITE_TO_MOVE);
   // Every kind in both hands, counts up to two kanji digits.
   const std::string bod = to_bod(position("4k4/9/9/9/9/9/9/9/4K4 b RBGSNL10Pgsn3l8p 1"));
   EXPECT_EQ(bod.substr(0, bod.find('\n')), "後手の持駒：金　銀　桂　香三　歩八　");

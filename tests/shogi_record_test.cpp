@@ -12,23 +12,6 @@ std::string usi_line(const GameRecord& r) {
   return s;
 }
 
-constexpr const char* BOD_WHITE_TO_MOVE =
-    "後手の持駒：歩三　\n"
-    "  ９ ８ ７ ６ ５ ４ ３ ２ １\n"
-    "+---------------------------+\n"
-    "| ・v桂 ・ ・ ・v玉v銀 ・v香|一\n"
-    "| 全 ・ ・ ・ ・ ・v金v角 ・|二\n"
-    "| ・ ・ ・ ・ ・v歩v桂v歩v歩|三\n"
-    "|v歩 ・ ・ ・v歩 ・ ・v銀 ・|四\n"
-    "| ・ ・ ・v歩 ・ ・ ・ ・ ・|五\n"
-    "| ・ ・ ・ ・ 歩 歩 金 歩 歩|六\n"
-    "| 歩 ・ ・ ・ ・ ・ 銀 ・ ・|七\n"
-    "| ・ ・ ・ 玉 ・ ・ ・ ・ 飛|八\n"
-    "| 香 桂 ・ 金 ・ ・ ・ 桂 香|九\n"
-    "+---------------------------+\n"
-    "先手の持駒：飛　角　金　香　歩四　\n"
-    "後手番\n";
-
 // Each row: the record's text, the format it must be taken for, the start and the moves.
 TEST(RecordTest, ReadsStartAndMainLine) {
   const struct {

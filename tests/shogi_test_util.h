@@ -15,6 +15,25 @@ namespace shogi::testing {
 
 inline constexpr const char* INITIAL = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
 
+// The BOD diagram of 1n3ks1l/+S5gb1/5pnpp/p3p2s1/3p5/4PPGPP/P5S2/3K4R/LN1G3NL w RBGL4P3p: hands on
+// both sides, a promoted silver, white to move.
+inline constexpr const char* BOD_WHITE_TO_MOVE =
+    "後手の持駒：歩三　\n"
+    "  ９ ８ ７ ６ ５ ４ ３ ２ １\n"
+    "+---------------------------+\n"
+    "| ・v桂 ・ ・ ・v玉v銀 ・v香|一\n"
+    "| 全 ・ ・ ・ ・ ・v金v角 ・|二\n"
+    "| ・ ・ ・ ・ ・v歩v桂v歩v歩|三\n"
+    "|v歩 ・ ・ ・v歩 ・ ・v銀 ・|四\n"
+    "| ・ ・ ・v歩 ・ ・ ・ ・ ・|五\n"
+    "| ・ ・ ・ ・ 歩 歩 金 歩 歩|六\n"
+    "| 歩 ・ ・ ・ ・ ・ 銀 ・ ・|七\n"
+    "| ・ ・ ・ 玉 ・ ・ ・ ・ 飛|八\n"
+    "| 香 桂 ・ 金 ・ ・ ・ 桂 香|九\n"
+    "+---------------------------+\n"
+    "先手の持駒：飛　角　金　香　歩四　\n"
+    "後手番\n";
+
 inline Position position(const std::string& sfen) {
   Position pos;
   const auto error = pos.set_sfen(sfen);

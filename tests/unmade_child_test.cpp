@@ -134,9 +134,10 @@ TEST(UnmadeChildTest, TrackerJudgesUnmadeChildrenAsMadeOnes) {
           }
           pos.unmake_move(m, undo);
         }
+        // The line's move, its child's state now or left for the judging of its moves.
         const shogi::Move m = moves[rng() % moves.size()];
         const shogi::Undo undo = pos.make_move(m);
-        tracker.made(pos, m, undo, d);
+        tracker.made(pos, m, undo, d, rng() % 2 == 0);
         line.emplace_back(m, undo);
       }
     }

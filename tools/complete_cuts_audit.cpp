@@ -15,10 +15,11 @@
 //                                   every earlier position of the game.
 //   brute SEED COUNT DEPTH          small problems: the complete search (one and two threads) must
 //                                   find exactly the sequences that enumeration finds.
-//   problems SEED COUNT DEPTH DIR [SLACK]
+//   problems SEED COUNT DEPTH DIR [SLACK [FIRST]]
 //                                   problem files from random favoured lines, for comparing whole
 //                                   searches of two builds (SLACK: only problems whose start the
-//                                   quiet-step bound leaves at most SLACK plies of slack).
+//                                   quiet-step bound leaves at most SLACK plies of slack, -1 for
+//                                   all; FIRST: only the game starts from that one on).
 //   solve LIMIT FILE...             each problem file searched completely (THREADS threads, one
 //                                   unless set): its solution count, whether it is whole, its
 //                                   nodes and a digest of its sorted solutions.
@@ -30,6 +31,7 @@
 // played (made() only), on a cuts object reused from the problem before, as a walker reuses its
 // own. Exit status 1 when a real line was pruned or a search's solutions differ.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -76,6 +78,14 @@ const char* GAME_STARTS[] = {
     "lnsgkgsnl/9/ppppppppp/9/9/9/PPPPPPPPP/9/LNSGKGSNL b RBrb 1",
     "7nk/7ps/6p2/9/9/9/2P6/SP7/KN7 b GSgs 1",
     "ln5nl/1s5s1/ppppppppp/9/4k4/9/PPPPPPPPP/1S5S1/LN2K2NL b RBGrbg 1",
+    // Empty hands and few pieces, far apart: lines where no capture may happen and each side's
+    // parity of moves is fixed until a king, gold or promoted piece loses a tempo.
+    "4k4/9/9/9/9/9/9/9/4K4 b - 1",
+    "3gk4/9/2s6/9/9/9/6S2/9/4KG3 b - 1",
+    "k8/1s7/2p6/9/9/9/6P2/7S1/8K w - 1",
+    "4k4/1n5n1/9/9/9/9/9/1N5N1/4K4 b - 1",
+    "lnsgkgsnl/9/9/9/9/9/9/9/LNSGKGSNL b - 1",
+    "4k4/9/ppppppppp/9/9/9/PPPPPPPPP/9/4K4 w - 1",
 };
 
 // Small positions for enumeration: few pieces on the board, pieces in hand, kings boxed in by
@@ -101,6 +111,22 @@ const char* SMALL_STARTS[] = {
     "4k4/9/9/9/4n4/9/4N4/9/4K4 b - 1",
     "k8/1s7/9/9/9/9/9/7S1/8K b Bb 1",
     "3k5/9/9/9/9/9/9/9/5K3 b Nn 1",
+    // Knights and lances on the board with the other side's pieces in hand to feed onto their way.
+    "4k4/9/9/9/9/9/9/9/LN2K4 b Sp 1",
+    "l3k4/9/9/9/9/9/9/9/1N2K2NL w Gp 1",
+    "4k2nl/9/9/9/9/9/9/9/LN2K4 b Pp 1",
+    "4k4/9/9/9/9/9/2p6/9/1N2K3L w Ss 1",
+    "4k4/9/9/9/9/2N6/9/9/L3K4 w Nl 1",
+    // Empty hands: each side's parity of moves fixed unless its king, gold, rook or promoted
+    // piece loses a tempo, or a capture and a drop change it.
+    "4k4/9/9/9/9/9/9/9/4K4 b - 1",
+    "k8/9/2s6/9/9/9/6S2/9/8K b - 1",
+    "k8/9/9/1p7/9/7P1/9/9/8K w - 1",
+    "8k/9/9/9/9/9/1N7/9/K8 b - 1",
+    "k8/9/9/9/9/9/9/7R1/8K b - 1",
+    "4k4/9/4p4/9/9/9/4P4/9/4K4 b - 1",
+    "k8/9/9/9/4g4/9/9/9/6G1K w - 1",
+    "k1n6/9/9/9/9/9/6S2/9/8K w - 1",
 };
 
 int64_t failures = 0, checked = 0;
@@ -483,12 +509,13 @@ int brute(unsigned seed, int count, int depth) {
   return mismatches ? 1 : 0;
 }
 
-int problems(unsigned seed, int count, int depth, const std::string& dir, int slack) {
+int problems(unsigned seed, int count, int depth, const std::string& dir, int slack, int first) {
   std::mt19937 rng(seed);
   const int starts = int(sizeof GAME_STARTS / sizeof GAME_STARTS[0]);
+  first = std::clamp(first, 0, starts - 1);
   for (int n = 0, tries = 0; n < count && tries < 1000 * count; ++tries) {
     Position start;
-    start.set_sfen(GAME_STARTS[rng() % unsigned(starts)]);
+    start.set_sfen(GAME_STARTS[first + int(rng() % unsigned(starts - first))]);
     Picker picker{rng, 1 + int(rng() % 2)};
     for (int warm = int(rng() % 20); warm > 0; --warm) {
       shogi::MoveList moves;
@@ -550,7 +577,7 @@ int solve(int64_t limit, int argc, char** argv) {
 int usage() {
   std::fprintf(stderr,
                "usage: complete_cuts_audit lines FILE... | games SEED COUNT [LENGTH] | brute SEED COUNT DEPTH |\n"
-               "       problems SEED COUNT DEPTH DIR [SLACK] | solve LIMIT FILE...\n");
+               "       problems SEED COUNT DEPTH DIR [SLACK [FIRST]] | solve LIMIT FILE...\n");
   return 2;
 }
 
@@ -568,7 +595,7 @@ int main(int argc, char** argv) {
   if (mode == "brute" && argc >= 5) return brute(unsigned(std::stoul(argv[2])), std::stoi(argv[3]), std::stoi(argv[4]));
   if (mode == "problems" && argc >= 6)
     return problems(unsigned(std::stoul(argv[2])), std::stoi(argv[3]), std::stoi(argv[4]), argv[5],
-                    argc > 6 ? std::stoi(argv[6]) : -1);
+                    argc > 6 ? std::stoi(argv[6]) : -1, argc > 7 ? std::stoi(argv[7]) : 0);
   if (mode == "solve" && argc >= 4) return solve(std::stoll(argv[2]), argc, argv);
   return usage();
 }

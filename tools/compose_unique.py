@@ -5,7 +5,7 @@ time, and a longer line is kept only when the program's own check proves it the 
 
 usage: tools/compose_unique.py [--start SFEN|startpos] [--prefix "USI ..."] [--plies 30]
            [--seed 1] [--width 10] [--keep 10] [--batches 3] [--timeout 8] [--budget 3600]
-           [--w-capture 8] [--w-chain 6] [--w-drop 0.3] [--min-log 20] [--log found.jsonl]
+           [--w-capture 8] [--w-chain 6] [--w-drop 0.3] [--w-king 1] [--min-log 20] [--log found.jsonl]
            [--quenlor build/quenlor] [--legal-moves build/legal_moves]
 
 Each kept line of --min-log plies or more is appended to --log as a JSON line (start, plies,
@@ -14,11 +14,12 @@ candidates that are hard for the program: check them again without the limit).
 
 The search works on the longest kept lines first: from each of up to --keep of them it tries
 --width moves drawn at random (weighted: a capture by --w-capture, a move of the piece the same
-side moved last by --w-chain, a promotion by 3, a drop by --w-drop), at most --batches times per
-line, and falls back to shorter lines when the longest have nothing left. Lines reaching the
-same position are kept once. A unique line is rarely a prefix of a longer unique one by chance:
-what survives are chains in which each move depends on the one before (a piece walking a forced
-route, captures that fix the order, a line that opens only after the other side's move).
+side moved last by --w-chain, a promotion by 3, a drop by --w-drop, a king's move by --w-king),
+at most --batches times per line, and falls back to shorter lines when the longest have nothing
+left. Lines reaching the same position are kept once. A unique line is rarely a prefix of a
+longer unique one by chance: what survives are chains in which each move depends on the one
+before (a piece walking a forced route, captures that fix the order, a line that opens only
+after the other side's move).
 
 Every check runs in a temporary folder of its own on one thread (`--threads 1 --fresh
 --checkpoint 0`, TT_MEMORY_MB 64), so nothing reaches the repository.
@@ -36,6 +37,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 UNIQUE = "作意手順が唯一の解です。"
 COOKED = "余詰があります"
+KING = 8  # the kind number legal_moves prints for a king
 
 
 def legal_moves(tool, start, line):
@@ -72,7 +74,7 @@ class Checker:
 
 
 def weight(move, last_to, opts):
-    usi, _, takes, frm = move
+    usi, kind, takes, frm = move
     w = 1.0
     if takes:
         w *= opts.w_capture
@@ -82,6 +84,8 @@ def weight(move, last_to, opts):
         w *= 3
     if frm == "drop":
         w *= opts.w_drop
+    if kind == KING:
+        w *= opts.w_king
     return w
 
 
@@ -117,6 +121,7 @@ def main():
     ap.add_argument("--w-capture", type=float, default=8)
     ap.add_argument("--w-chain", type=float, default=6)
     ap.add_argument("--w-drop", type=float, default=0.3)
+    ap.add_argument("--w-king", type=float, default=1)
     ap.add_argument("--min-log", type=int, default=20)
     ap.add_argument("--log", default="found.jsonl")
     ap.add_argument("--quenlor", default=os.path.join(HERE, "..", "build", "quenlor"))

@@ -170,13 +170,33 @@ void BoundTracker::set_in_place(State& st, int i, bool in_place) const {
   }
 }
 
-void BoundTracker::made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
+void BoundTracker::made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d, bool later) {
+  if (pending_) [[unlikely]] settle_or_drop(child, m, undo, d);
   top_ = d + 1;
   ready_need_ = previewed_depth_ == d && previewed_move_ == m;
   previewed_depth_ = -1;
   // update() already ran on this very child, seen through its parent.
   if (ready_need_) return;
+  if (later) {
+    pending_ = true;
+    pending_depth_ = d;
+    pending_move_ = m;
+    pending_captured_ = undo.captured;
+    return;
+  }
   update(child, m, undo.captured, d);
+}
+
+void BoundTracker::settle_or_drop(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
+  if (pending_depth_ + 1 == d) {
+    // A move from the position whose state was left for later, which was never asked of (a
+    // work unit's prefix): worked out on that position, m unmade. Once per prefix move.
+    shogi::Position parent = child;
+    parent.unmake_move(m, undo);
+    settle(parent);
+  } else {
+    pending_ = false;  // that position was left (pruned, or its moves done): never asked of
+  }
 }
 
 int BoundTracker::mover_sum_floor(shogi::Move m, int64_t d) const {
@@ -199,6 +219,12 @@ int BoundTracker::mover_sum_floor(shogi::Move m, int64_t d) const {
     if (e >= 0 && st.in_place & bit(e)) floor += std::min(entries_[std::size_t(e)].make_cost, 1);
   }
   return floor;
+}
+
+bool BoundTracker::prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s,
+                                 int64_t avail_g) {
+  settle(child.parent(), d);
+  return floor_prunes(m, d, avail_s, avail_g) || sums_prune_unmade(child, m, d, avail_s, avail_g);
 }
 
 bool BoundTracker::floor_prunes(shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
@@ -260,6 +286,7 @@ void BoundTracker::update(const Pos& child, shogi::Move m, shogi::Piece captured
 }
 
 CostPair BoundTracker::need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const {
+  assert(!pending_);
   if (ready_need_ && previewed_avail_ == std::pair{avail_s, avail_g}) {
     assert(previewed_need_ == corrected_need_moves_count(child, target_, avail_s, avail_g, fixed_rfs_, rules_));
     return previewed_need_;

@@ -31,20 +31,30 @@ class BoundTracker {
                const BoundRules& rules);
 
   // Move m, with its undo record, was made from the line's position of depth d; `child` is the
-  // position after it, which becomes the line's position of depth d + 1.
-  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d);
+  // position after it, which becomes the line's position of depth d + 1. With `later`, the
+  // child's state is worked out only when first asked (need(), or a move judged from it), so a
+  // child that another cut prunes first costs nothing here.
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d, bool later = false);
 
-  // corrected_need_moves_count of the position given by the last `made` (`child`).
+  // corrected_need_moves_count of the position given by the last `made` (`child`), its state
+  // worked out (settle_last()).
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) const;
+  // Works out a state made() left for later: the last made() one's, on its position `child`;
+  // or when `pos`, the line's position of depth d, is the one it was left for, before the moves
+  // of `pos` are judged.
+  void settle_last(const shogi::Position& child) {
+    if (pending_) settle(child);
+  }
+  void settle(const shogi::Position& pos, int64_t d) {
+    if (pending_ && pending_depth_ + 1 == d) settle(pos);
+  }
 
   // Whether the bound of the child that move m from the line's position of depth d would lead
   // to exceeds the moves available, asked before the move is made. When it does not, the next
   // made() of the same move from depth d takes the state worked out here.
-  bool prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
-    return floor_prunes(m, d, avail_s, avail_g) || sums_prune_unmade(child, m, d, avail_s, avail_g);
-  }
-  // Its two steps, for a caller that asks other cheap questions between them: the quick floor
-  // of the mover's sum, then the sums worked out (which sets up the next made()).
+  bool prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g);
+  // Its two steps, for a caller that asks other cheap questions between them (after settle()):
+  // the quick floor of the mover's sum, then the sums worked out (which sets up the next made()).
   bool floor_prunes(shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g);
   bool sums_prune_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g);
 
@@ -85,6 +95,14 @@ class BoundTracker {
   // Works out the state of the line's position of depth d + 1, reached by m from depth d.
   template <typename Pos>
   void update(const Pos& child, shogi::Move m, shogi::Piece captured, int64_t d);
+  // Before made() of m from depth d, reaching `child`: the state left for later worked out when
+  // m is a move from its position, else dropped.
+  [[gnu::noinline]] void settle_or_drop(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d);
+  // The state left for later, worked out on `child`, the position it was left for.
+  void settle(const shogi::Position& child) {
+    pending_ = false;
+    update(child, pending_move_, pending_captured_, pending_depth_);
+  }
   const uint8_t* costs_of(int entry, int code) const {
     const Entry& e = entries_[std::size_t(entry)];
     return e.costs[e.candidates[0] == code ? 0 : 1];
@@ -117,6 +135,11 @@ class BoundTracker {
   CostPair previewed_need_;
   std::pair<int64_t, int64_t> previewed_avail_;
   bool ready_need_ = false;  // the last made() took a preview: its need is previewed_need_
+  // A made() whose state is left for later: the move from depth pending_depth_ and what it took.
+  bool pending_ = false;
+  int64_t pending_depth_ = 0;
+  shogi::Move pending_move_;
+  shogi::Piece pending_captured_ = shogi::EMPTY;
 };
 
 }  // namespace quenlor

@@ -228,6 +228,7 @@ void run_walker(Walker& w, int id, const Shared& shared) {
       shared.ledger.add_units(task.first_move, std::move(*units));
       continue;
     }
+    const int64_t nodes_before = w.stats.total_nodes;
     const auto [end, left] = walk_unit(w, id, task.unit, shared, sink);
     if (end == WalkEnd::STACK_FULL) {
       // As in the one-thread search, the search ends as an interruption; the deepest is told.
@@ -239,7 +240,8 @@ void run_walker(Walker& w, int id, const Shared& shared) {
     }
     // A walk that ended before the stop came is finished even when the stop came meanwhile:
     // the ledger must not keep waiting for a walker that no longer walks.
-    if (!left) shared.ledger.finish(id, end == WalkEnd::EXHAUSTED);
+    if (!left && shared.ledger.finish(id, end == WalkEnd::EXHAUSTED))
+      w.counters.dropped_nodes += w.stats.total_nodes - nodes_before;
     if (shared.problem.stop->load(std::memory_order_relaxed)) return;
   }
 }

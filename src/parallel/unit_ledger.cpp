@@ -268,7 +268,7 @@ void UnitLedger::hand_over(int walker, std::vector<WorkUnit> tails) {
   answer(walker, first);
 }
 
-void UnitLedger::finish(int walker, bool whole) {
+bool UnitLedger::finish(int walker, bool whole) {
   std::lock_guard lock(mutex_);
   Walker& me = walkers_[std::size_t(walker)];
   Record& r = me.unit->second;
@@ -281,6 +281,7 @@ void UnitLedger::finish(int walker, bool whole) {
     r.state = r.unit.key == *cutoff_ ? State::ENOUGH : State::DROPPED;
     if (r.state == State::ENOUGH) done_ += r.share;
   }
+  const bool dropped = cutoff_ && r.unit.key > *cutoff_;
   // A unit searched whole without a solution says nothing more to anyone: its record goes, so
   // that the ledger holds only the units pending, running or holding solutions, however many
   // units and splits the search makes.
@@ -293,6 +294,7 @@ void UnitLedger::finish(int walker, bool whole) {
   if (me.asked_by >= 0) answer(walker, std::nullopt);
   changed_.notify_all();
   reported_.notify_all();
+  return dropped;
 }
 
 void UnitLedger::report(int walker, std::vector<WorkUnit> left) {

@@ -86,8 +86,9 @@ class UnitLedger {
   void report(int walker, std::vector<WorkUnit> left);
   // The walker stopped in its unit (the interrupt key, a full stack): what is left of it.
   void leave(int walker, std::vector<WorkUnit> left);
-  // The walker's unit ended: searched whole, or stopped on STOP.
-  void finish(int walker, bool whole);
+  // The walker's unit ended: searched whole, or stopped on STOP. True when it lies past the
+  // unit that completes LIMIT, as known by then: its walk was work thrown away.
+  bool finish(int walker, bool whole);
   // Stops every walker and hands out nothing more.
   void abandon();
   // The units the ledger keeps a record of: those waiting, running, holding solutions or

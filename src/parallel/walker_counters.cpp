@@ -18,6 +18,7 @@ void WalkerCounters::add(const WalkerCounters& o) {
   splits_declined += o.splits_declined;
   proved_again += o.proved_again;
   proved_again_nodes += o.proved_again_nodes;
+  dropped_nodes += o.dropped_nodes;
 }
 
 namespace {
@@ -37,7 +38,7 @@ std::string line_of(const std::string& who, const WalkerCounters& c, int64_t wal
          seconds_and_share(c.split_wait_ns, wall_ns) + " 局面 " + count(c.nodes) + " 単位 " + count(c.units) +
          " 前置手 " + count(c.prefix_plies) + " 分割要求 " + count(c.splits_asked) + " 分割提供 " +
          count(c.splits_given) + " 分割なし " + count(c.splits_declined) + " 再証明 " + count(c.proved_again) +
-         " 再証明局面 " + count(c.proved_again_nodes);
+         " 再証明局面 " + count(c.proved_again_nodes) + " 破棄局面 " + count(c.dropped_nodes);
 }
 
 }  // namespace

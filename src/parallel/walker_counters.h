@@ -2,8 +2,9 @@
 // Where each search thread's time went: walking, waiting for a unit, waiting for another
 // walker to hand over a part of its unit; and what sharing the work cost it: the units it took
 // (each begins by replaying its prefix), the splits it asked for and gave, and the subtrees it
-// walked to their end only to find them already proved failed by another walker. For measuring
-// how the threads scale; the search's answers never depend on them.
+// walked to their end only to find them already proved failed by another walker, and the nodes
+// of units that ended past the one that completes LIMIT (as known when they ended), work thrown
+// away. For measuring how the threads scale; the search's answers never depend on them.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,7 @@ struct WalkerCounters {
   int64_t splits_declined = 0;  // answers with nothing to give
   int64_t proved_again = 0;     // failures stored that the table already held
   int64_t proved_again_nodes = 0;  // the nodes below them: work another walker had done
+  int64_t dropped_nodes = 0;  // nodes of units past LIMIT's cutoff, walked before it was known
 
   void add(const WalkerCounters& o);
 };

@@ -209,11 +209,10 @@ RecordResult read_ki2(std::string_view text) {
   bool ended = false;  // a special move ended the main line; only its branches may follow
   for (std::string_view raw : lines_of(text)) {
     std::string_view l = trim(raw);
-    if (l.empty()) continue;
-    if (ended && !l.starts_with("変化")) continue;
-    if (l.starts_with("*") || l.starts_with("#") || l.starts_with("&") || l.starts_with("まで")) continue;
-    if (l.starts_with("変化")) {
-      if (line.started()) line.record().variations_skipped = true;
+    const KifLine kind = kif_line_kind(l, ended);
+    if (kind == KifLine::PASSED_OVER) continue;
+    if (kind == KifLine::BRANCHES) {
+      line.end_at_branches();
       break;
     }
     if (!line.started()) {

@@ -86,13 +86,10 @@ RecordResult read_kif(std::string_view text) {
   bool ended = false;  // a special move ended the main line; only its branches may follow
   for (std::string_view raw : lines_of(text)) {
     const std::string_view l = trim(raw);
-    if (l.empty()) continue;
-    if (ended && !l.starts_with("変化")) continue;
-    // Comments, bookmarks, the closing "まで…" line and the file's own header line.
-    if (l.starts_with("*") || l.starts_with("#") || l.starts_with("&") || l.starts_with("まで")) continue;
-    if (l.starts_with("変化")) {
-      // Branches follow the main line: the main line is complete here.
-      if (line.started()) line.record().variations_skipped = true;
+    const KifLine kind = kif_line_kind(l, ended);
+    if (kind == KifLine::PASSED_OVER) continue;
+    if (kind == KifLine::BRANCHES) {
+      line.end_at_branches();
       break;
     }
     if (starts_with_digit(l)) {

@@ -45,7 +45,7 @@ void Position::clear() {
   board_key_ = hand_key_ = 0;
 }
 
-void Position::put_piece(Piece p, Square sq) {
+[[gnu::always_inline]] inline void Position::put_piece(Piece p, Square sq) {
   board_[sq] = uint8_t(p);
   const Bitboard b = Bitboard::square(sq);
   by_color_[color_of(p)] |= b;
@@ -54,7 +54,7 @@ void Position::put_piece(Piece p, Square sq) {
   if (kind_of(p) == KING) king_sq_[color_of(p)] = sq;
 }
 
-void Position::remove_piece(Square sq) {
+[[gnu::always_inline]] inline void Position::remove_piece(Square sq) {
   const Piece p = board_[sq];
   const Bitboard b = Bitboard::square(sq);
   by_color_[color_of(p)] ^= b;
@@ -273,19 +273,31 @@ Undo Position::make_move(Move m) {
     hand_key_ -= zobrist::hand(us, hk);
     put_piece(m.piece(), to);
   } else {
+    // remove_piece(to) for a capture, remove_piece(from), put_piece(arrived, to), with the
+    // moved piece's two squares changed together.
     const Square from = m.from();
     const Piece moved = board_[from];
     const Piece captured = board_[to];
+    const Piece arrived = m.is_promotion() ? moved + PROMOTE_OFFSET : moved;
+    const Bitboard from_bb = Bitboard::square(from), to_bb = Bitboard::square(to);
     if (captured != EMPTY) {
       assert(kind_of(captured) != KING);
       const HandKind hk = hand_kind_of(kind_of(captured));
-      remove_piece(to);
+      by_color_[color_of(captured)] ^= to_bb;
+      by_kind_[kind_of(captured)] ^= to_bb;
+      board_key_ ^= zobrist::psq(captured, to);
       hands_[us].add(hk);
       hand_key_ += zobrist::hand(us, hk);
       undo.captured = captured;
     }
-    remove_piece(from);
-    put_piece(m.is_promotion() ? moved + PROMOTE_OFFSET : moved, to);
+    by_color_[color_of(moved)] ^= from_bb;
+    by_kind_[kind_of(moved)] ^= from_bb;
+    by_color_[color_of(arrived)] |= to_bb;
+    by_kind_[kind_of(arrived)] |= to_bb;
+    board_key_ ^= zobrist::psq(moved, from) ^ zobrist::psq(arrived, to);
+    board_[from] = EMPTY;
+    board_[to] = uint8_t(arrived);
+    if (kind_of(moved) == KING) king_sq_[color_of(moved)] = to;
   }
   side_ = opposite(us);
   board_key_ ^= zobrist::side();
@@ -305,8 +317,19 @@ void Position::unmake_move(Move m, Undo undo) {
     hands_[us].add(hk);
     hand_key_ += zobrist::hand(us, hk);
   } else {
-    remove_piece(to);
-    put_piece(m.piece(), m.from());
+    // remove_piece(to), put_piece(moved, from), and put_piece(captured, to) for a capture.
+    const Square from = m.from();
+    const Piece arrived = board_[to];
+    const Piece moved = m.piece();
+    const Bitboard from_bb = Bitboard::square(from), to_bb = Bitboard::square(to);
+    by_color_[color_of(arrived)] ^= to_bb;
+    by_kind_[kind_of(arrived)] ^= to_bb;
+    by_color_[color_of(moved)] |= from_bb;
+    by_kind_[kind_of(moved)] |= from_bb;
+    board_key_ ^= zobrist::psq(arrived, to) ^ zobrist::psq(moved, from);
+    board_[from] = uint8_t(moved);
+    board_[to] = EMPTY;
+    if (kind_of(moved) == KING) king_sq_[color_of(moved)] = from;
     if (undo.captured != EMPTY) {
       const HandKind hk = hand_kind_of(kind_of(undo.captured));
       hands_[us].remove(hk);

@@ -193,6 +193,20 @@ inline Setup initial_setup() {
   return s;
 }
 
+// What a trimmed line of a KIF or KI2 text is to the reader of its main line. Passed over: blank
+// lines, comments ("*"), bookmarks ("&"), the file's own header line ("#"), the closing "まで…"
+// line, and every line after a special move ended the main line. A "変化" line starts the
+// branches, which follow the main line: the main line is complete there.
+enum class KifLine { PASSED_OVER, BRANCHES, MAIN };
+
+inline KifLine kif_line_kind(std::string_view l, bool main_line_ended) {
+  if (l.starts_with("変化")) return KifLine::BRANCHES;
+  if (l.empty() || main_line_ended || l.starts_with("*") || l.starts_with("#") || l.starts_with("&") ||
+      l.starts_with("まで"))
+    return KifLine::PASSED_OVER;
+  return KifLine::MAIN;
+}
+
 // Plays the moves as they are read: every move is checked in the position it is played from.
 class LineBuilder {
  public:
@@ -222,6 +236,11 @@ class LineBuilder {
     position_.make_move(m);
     record_.moves.push_back(m);
     return std::nullopt;
+  }
+  // Branches follow: the moves read so far are the main line, and the record says that it had
+  // branches, which were left out.
+  void end_at_branches() {
+    if (started_) record_.variations_skipped = true;
   }
   RecordResult finish() {
     if (record_.moves.empty()) return error("指し手がありません");

@@ -16,6 +16,7 @@
 #include "bounds/matching_tracker.h"
 #include "bounds/quiet_step_bound.h"
 #include "bounds/unmade_child.h"
+#include "walk/cut_order.h"
 #include "walk/depth_profile.h"
 #include "walk/descent_test.h"
 #include "walk/exact_failure_table.h"
@@ -39,8 +40,9 @@ class ProvenBound {
   ProvenBound(const ProvenBound&) = delete;
   ProvenBound& operator=(const ProvenBound&) = delete;
 
-  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
-    tracker_.made(child, m, undo, d);
+  // With `later`, the corrected sums of the child are worked out only if it is asked of.
+  void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d, bool later = false) {
+    tracker_.made(child, m, undo, d, later);
     matching_line_.made(m, undo.captured, d);
   }
   // Whether the side bounds surely prune the child of m from the line's position of depth d,
@@ -48,13 +50,23 @@ class ProvenBound {
   // matching bound (a quiet move or a drop that gains it nothing while it has no move to spare);
   // the corrected sums (see BoundTracker).
   bool prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
+    return prunes_cheaply_unmade(child.parent(), m, d, avail_s, avail_g) ||
+           sums_prune_unmade(child, m, d, avail_s, avail_g);
+  }
+  // Its two steps: the quick questions, asked of `parent` and m, then the corrected sums.
+  bool prunes_cheaply_unmade(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail_s,
+                             int64_t avail_g) {
+    tracker_.settle(parent, d);
     if (tracker_.floor_prunes(m, d, avail_s, avail_g)) return true;
     const int64_t mover_avail = shogi::color_of(m.piece()) == shogi::BLACK ? avail_s : avail_g;
-    if (matching_line_.prunes_gainless(child.parent(), m, d, mover_avail)) return true;
+    return matching_line_.prunes_gainless(parent, m, d, mover_avail);
+  }
+  bool sums_prune_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
     return tracker_.sums_prune_unmade(child, m, d, avail_s, avail_g);
   }
   const MatchingBound& matching() const { return matching_; }
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) {
+    tracker_.settle_last(child);
     CostPair need = tracker_.need(child, avail_s, avail_g);
     if (need.first > avail_s || need.second > avail_g) return need;
     need.first = std::max(need.first, matching_line_.need(child, shogi::BLACK));
@@ -90,7 +102,9 @@ class CompleteCuts {
   bool failed(uint64_t k, int64_t remain) { return tt_.failed(k, remain, counters_); }
   void record_failure(uint64_t k, int64_t remain) { tt_.record(k, remain, counters_); }
   void made(const shogi::Position& child, shogi::Move m, shogi::Undo undo, int64_t d) {
-    bound_.made(child, m, undo, d);
+    // When the quiet steps are asked first, most made children fall to them: the corrected
+    // sums, not asked before the move (see prunes_unmade()), wait until the child is asked of.
+    bound_.made(child, m, undo, d, cut_order_.cheap_first());
     // The plies of both sides together are worked out for the child only if the descent test
     // keeps it (prunes()), from its parent's when that is known.
     if (quiet_line_.size() <= std::size_t(d + 1)) quiet_line_.resize(std::size_t(d + 2));
@@ -100,36 +114,32 @@ class CompleteCuts {
     last_move_ = m;
     last_captured_ = undo.captured;
   }
-  // The descent test, then the plies of both sides together (QuietStepBound), counted as a
-  // prune of the move-count bounds.
+  // The descent test and the plies of both sides together (QuietStepBound), counted as a
+  // prune of the move-count bounds, in the order that costs least (see CutOrder). A traced
+  // line's prunes are told by the descent test with its bounds, so it goes first there.
   bool prunes(const shogi::Position& child, int64_t d, uint64_t k) {
-    bool pruned = descent_.prunes(child, d, k);
-    if (!pruned) {
-      const Quiet& parent = quiet_line_[std::size_t(d)];
-      Quiet& line = quiet_line_[std::size_t(d + 1)];
-      if (!line.known) {
-        if (parent.known)
-          quiet_steps_.after(parent.value, child, last_move_, last_captured_, line.value);
-        else
-          line.value = quiet_steps_.evaluate(child);
-        line.known = true;
-      }
-      assert(line.value.need == quiet_steps_.need(child));
-      if (line.value.need > request_.max_depth - (d + 1)) {
-        descent_.count_side_bound_prune(d);
-        pruned = true;
-      }
+    bool pruned;
+    if (!debug_path_.empty()) {
+      pruned = descent_.prunes(child, d, k) || quiet_steps_prune(child, d);
+    } else {
+      if (cut_order_.sample_due()) cut_order_.sampled(quiet_steps_over(child, d));
+      pruned = cut_order_.cheap_first() ? quiet_steps_prune(child, d) || descent_.prunes(child, d, k)
+                                        : descent_.prunes(child, d, k) || quiet_steps_prune(child, d);
     }
     profile_.count(d, pruned);
     return pruned;
   }
+  // Tests fix the order of the cuts in prunes().
+  void fix_cut_order(CutOrder::Rule rule) { cut_order_.fix(rule); }
   void prefetch(uint64_t k) const { tt_.prefetch(k); }
 
   // Before move m is made from `pos`, the line's position of depth d whose key is k: true when
   // the side bounds (the mover's matching bound, or the corrected sums) surely prune its child,
   // which the descent test would prune for that same cause (counted so here); false when the
   // move must be made and tested as before. Either way the kept children and every counter are
-  // those of making every move.
+  // those of making every move. The corrected sums, which cost most here, are left to the made
+  // child when the quiet steps are asked first: it then most often falls to those, and the
+  // sums' prune is counted alike there.
   bool prunes_unmade(shogi::Position& pos, shogi::Move m, int64_t d, uint64_t k) {
     quiet_ahead_ = false;
     // A traced position's pruned children are shown as diagrams: those are made.
@@ -138,12 +148,15 @@ class CompleteCuts {
     const int next = shogi::opposite(pos.side_to_move());
     const int64_t avail_s = available_moves_for_side(remain_child, next, 0);
     const int64_t avail_g = available_moves_for_side(remain_child, next, 1);
-    const UnmadeChild child(pos, m);
-    const bool prunes = bound_.prunes_unmade(child, m, d, avail_s, avail_g);
-    // Whatever is pruned here, the bounds on the made child prune; the sums' cuts all come here.
+    bool ask_sums = false;
+    const bool prunes =
+        bound_.prunes_cheaply_unmade(pos, m, d, avail_s, avail_g) ||
+        ((ask_sums = !cut_order_.cheap_first()) && bound_.sums_prune_unmade(UnmadeChild(pos, m), m, d, avail_s, avail_g));
+    // Whatever is pruned here, the bounds on the made child prune; the sums' cuts all come here
+    // when they are asked.
     assert(!prunes || made_sums_prune(pos, m, avail_s, avail_g) || made_matching_prunes(pos, m, avail_s, avail_g));
-    assert(prunes || !made_sums_prune(pos, m, avail_s, avail_g));
-    if (!prunes && !quiet_steps_prune_unmade(pos, child, d, avail_s, avail_g)) return false;
+    assert(prunes || !ask_sums || !made_sums_prune(pos, m, avail_s, avail_g));
+    if (!prunes && !quiet_steps_prune_unmade(pos, m, d, avail_s, avail_g)) return false;
     quiet_ahead_ = false;
     descent_.count_side_bound_prune(d);
     profile_.count(d, true);
@@ -182,8 +195,7 @@ class CompleteCuts {
   // plies to spare mostly kept, and asked once made): whether they exceed the plies left. A
   // child the hand test prunes is left to the made child's test, which counts it as the hand
   // test's. A child worked out and kept keeps its value for prunes().
-  bool quiet_steps_prune_unmade(shogi::Position& pos, const UnmadeChild& child, int64_t d, int64_t avail_s,
-                                int64_t avail_g) {
+  bool quiet_steps_prune_unmade(shogi::Position& pos, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
     if (quiet_line_.size() <= std::size_t(d + 1)) quiet_line_.resize(std::size_t(d + 2));
     Quiet& parent = quiet_line_[std::size_t(d)];
     if (!parent.known) {
@@ -192,7 +204,7 @@ class CompleteCuts {
     }
     const int64_t remain_child = request_.max_depth - (d + 1);
     if (parent.value.need <= remain_child) return false;
-    const shogi::Move m = child.move();
+    const UnmadeChild child(pos, m);
     const QuietStepBound::Value* value = &parent.value;
     if (!QuietStepBound::leaves_unchanged(parent.value, m, child.captured())) {
       Quiet& line = quiet_line_[std::size_t(d + 1)];
@@ -223,8 +235,44 @@ class CompleteCuts {
     return need_s > avail_s || need_g > avail_g;
   }
 
+  // Whether the plies of both sides together are over what is left for the child of depth
+  // d + 1 (the last made()), worked out once per child; from its parent's when that is known.
+  bool quiet_steps_over(const shogi::Position& child, int64_t d) {
+    Quiet& line = quiet_line_[std::size_t(d + 1)];
+    if (!line.known) {
+      const Quiet& parent = quiet_line_[std::size_t(d)];
+      if (parent.known)
+        quiet_steps_.after(parent.value, child, last_move_, last_captured_, line.value);
+      else
+        line.value = quiet_steps_.evaluate(child);
+      line.known = true;
+      assert(line.value.need == quiet_steps_.need(child));
+    }
+    return line.value.need > request_.max_depth - (d + 1);
+  }
+  bool quiet_steps_prune(const shogi::Position& child, int64_t d) {
+    if (!quiet_steps_over(child, d)) return false;
+    // Counted as the descent test counts a side-bound prune: its other cause, the hands, is
+    // never the one, since each side's matching bound counts a move per piece its hand must
+    // gain or lose.
+    assert(!descent_.hands_prune(child, d) || side_bounds_over(child, d));
+    descent_.count_side_bound_prune(d);
+    return true;
+  }
+  // Whether the side bounds are over for the child of the last made(), as the descent test
+  // would find them.
+  bool side_bounds_over(const shogi::Position& child, int64_t d) {
+    const int64_t remain_child = request_.max_depth - (d + 1);
+    const int next = child.side_to_move();
+    const int64_t avail_s = available_moves_for_side(remain_child, next, 0);
+    const int64_t avail_g = available_moves_for_side(remain_child, next, 1);
+    const auto [need_s, need_g] = bound_.need(child, avail_s, avail_g);
+    return need_s > avail_s || need_g > avail_g;
+  }
+
   ExactFailureTable& tt_;
   TableCounters counters_;
+  CutOrder cut_order_;
   ProvenBound bound_;
   DescentTest<ProvenBound> descent_;
   QuietStepBound quiet_steps_;

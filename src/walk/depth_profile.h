@@ -30,6 +30,9 @@ class DepthProfile {
     }
   }
   void write_if_asked() const;
+  // The same moves made and kept at every depth: what the search did, whichever of them were
+  // judged before they were made (that says how it went about it).
+  bool same_moves(const DepthProfile& other) const { return made_ == other.made_ && kept_ == other.kept_; }
 
  private:
   static constexpr int DEPTHS = 128;

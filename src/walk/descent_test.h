@@ -49,6 +49,14 @@ class DescentTest {
     return false;
   }
 
+  // Whether the hands alone would prune that child (the second cause prunes() counts).
+  bool hands_prune(const shogi::Position& child, int64_t d) const {
+    const int64_t remain_child = max_depth_ - (d + 1);
+    const int next = child.side_to_move();
+    return hand_distance(child, shogi::BLACK) > available_moves_for_side(remain_child, next, 0) ||
+           hand_distance(child, shogi::WHITE) > available_moves_for_side(remain_child, next, 1);
+  }
+
   // A child of a move from a frame of depth d that the side bounds prune, found so before the
   // move was made: counted as prunes() counts it.
   void count_side_bound_prune(int64_t d) { count(stats_.pruned_need_moves, d); }

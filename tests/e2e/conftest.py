@@ -57,6 +57,20 @@ class Workspace:
         path = self.dir / name
         return path.read_text(encoding="utf-8") if path.exists() else None
 
+    def last_run(self, name="out.txt"):
+        """The output file's lines written by the last run: the file grows run by run."""
+        lines = (self.output(name) or "").splitlines()
+        starts = [i for i, line in enumerate(lines) if line.startswith("【開始】")]
+        return lines[starts[-1]:] if starts else lines
+
+
+def answer(file_lines):
+    """What two runs of one problem must agree on: the count, the verdict and the solutions of a report."""
+    count = next(i for i, line in enumerate(file_lines) if line.startswith("検出解数："))
+    end = next(i for i, line in enumerate(file_lines) if line.startswith("【終了】"))
+    solutions = [line for line in file_lines[count + 2:end] if line.startswith("=== 解") or line[:4].strip().isdigit()]
+    return file_lines[count:count + 2] + solutions
+
 
 @pytest.fixture
 def ws(tmp_path, request):

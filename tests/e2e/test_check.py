@@ -376,11 +376,11 @@ def test_a_check_without_a_verdict_has_a_status_of_its_own(ws, state, args, stat
 @pytest.mark.parametrize("answer", ["y", "n"])
 def test_an_interrupted_check_exits_with_the_no_verdict_status(ws, answer):
     ws.config(OUTPUT_FILE="out.txt", THREADS="1")
-    # A check of seconds, so that the interrupt comes before its verdict.
-    ws.write("c25.usi", open(os.path.join(os.path.dirname(__file__), "..", "..", "bench", "problems", "long",
-                                          "c25_bishops_in_hand_tokin_sweeps_king_takes.usi"), encoding="utf-8").read(),
+    # A check of tens of seconds, so that the interrupt comes while it runs (c22's ends in 0.1 s now).
+    ws.write("c29.usi", open(os.path.join(os.path.dirname(__file__), "..", "..", "bench", "problems", "long",
+                                          "c29_startpos_rook_raid_unpromoted.usi"), encoding="utf-8").read(),
              encoding="utf-8")
-    child = spawn(ws, "--nowait", "--check", "c25.usi", "--json", "cut.json")
+    child = spawn(ws, "--nowait", "--check", "c29.usi", "--json", "cut.json")
     child.expect_exact("探索済")
     child.sendintr()
     child.expect_exact("再開用ファイルを出力しますか？（Y/N）")
@@ -389,7 +389,7 @@ def test_an_interrupted_check_exits_with_the_no_verdict_status(ws, answer):
     child.close()
     assert child.exitstatus == 4, child.before
     assert "作意手順が" not in child.before and "余詰" not in child.before
-    assert (ws.dir / "c25_resume.json").exists() == (answer == "y")
+    assert (ws.dir / "c29_resume.json").exists() == (answer == "y")
     assert json.loads((ws.dir / "cut.json").read_text())["interrupted"] is True
 
 

@@ -199,6 +199,7 @@ def test_thread_counters_at_the_most_detailed_level_add_up_to_the_search(ws, lev
     assert sum(figure(line, "単位") for line in walkers) > 0
     if threads == "1":
         assert figure(walkers[0], "分割要求") == 0 and figure(walkers[0], "再証明") == 0
+        assert figure(walkers[0], "破棄局面") == 0, "one thread never walks past LIMIT's solutions"
 
 
 @pytest.mark.parametrize("settings,threads", [({}, os.cpu_count()), ({"THREADS": "1"}, 1)])

@@ -13,23 +13,10 @@ from pathlib import Path
 import pexpect
 import pytest
 
+from conftest import answer
+
 BENCH = Path(__file__).resolve().parents[2] / "bench" / "problems"
 MERGE_ERROR = "統合エラー "
-
-
-def last_run(ws, name="out.txt"):
-    """The output file's lines written by the last run: the file grows run by run."""
-    lines = (ws.output(name) or "").splitlines()
-    starts = [i for i, line in enumerate(lines) if line.startswith("【開始】")]
-    return lines[starts[-1]:] if starts else lines
-
-
-def report(file_lines):
-    """What a merge must equal: the count, the verdict and the solution sections."""
-    count = next(i for i, line in enumerate(file_lines) if line.startswith("検出解数："))
-    end = next(i for i, line in enumerate(file_lines) if line.startswith("【終了】"))
-    solutions = [line for line in file_lines[count + 2:end] if line.startswith("=== 解") or line[:4].strip().isdigit()]
-    return file_lines[count:count + 2] + solutions
 
 
 def bench_problem(ws, name, limit=None):
@@ -59,8 +46,8 @@ def test_parts_run_through_gnu_parallel_merge_into_the_single_run(ws, problem, l
     assert sorted(p.name for p in ws.dir.glob("problem_part*")) == [f"problem_part{k}of4.json" for k in range(1, 5)]
     merged = split_run(ws, "--merge", out="merged.txt")
     assert merged.returncode == 0
-    single, whole = last_run(ws, "single.txt"), last_run(ws, "merged.txt")
-    assert report(whole) == report(single)
+    single, whole = ws.last_run("single.txt"), ws.last_run("merged.txt")
+    assert answer(whole) == answer(single)
     assert "分割探索の統合：4個の部分" in whole
     assert "統計と処理時間は4個の部分の合計です" in whole
     assert whole[whole.index("---- 枝刈り統計 ----") - 1] == "スレッド数：4"

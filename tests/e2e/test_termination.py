@@ -14,7 +14,7 @@ from pathlib import Path
 import pexpect
 import pytest
 
-from conftest import INI_SFEN, TARGET_4
+from conftest import INI_SFEN, TARGET_4, answer
 
 BENCH = Path(__file__).resolve().parents[2] / "bench" / "problems"
 # A complete search that runs for minutes: the 15-ply benchmark problem asked in 17 plies.
@@ -55,20 +55,6 @@ def finish(child):
 def after_progress(child, lines=2):
     for _ in range(lines):
         child.expect_exact("探索済")
-
-
-def last_run(ws, name="out.txt"):
-    lines = (ws.output(name) or "").splitlines()
-    starts = [i for i, line in enumerate(lines) if line.startswith("【開始】")]
-    return lines[starts[-1]:] if starts else lines
-
-
-def answer(file_lines):
-    """The count, the verdict and the solutions of a report."""
-    count = next(i for i, line in enumerate(file_lines) if line.startswith("検出解数："))
-    end = next(i for i, line in enumerate(file_lines) if line.startswith("【終了】"))
-    solutions = [line for line in file_lines[count:end] if line.startswith("=== 解") or line[:4].strip().isdigit()]
-    return file_lines[count:count + 2] + solutions
 
 
 def long_complete(ws, **settings):
@@ -193,7 +179,7 @@ def test_signal_at_the_resume_offer_ends_and_leaves_the_file_alone(ws, sig):
     assert finish(child) == STATUS[sig]
     assert resume_file(ws).read_bytes() == before
     assert "探索中…" not in child.before
-    assert last_run(ws)[-1] == ending(sig)
+    assert ws.last_run()[-1] == ending(sig)
 
 
 def test_signal_during_the_report_lets_it_end(ws):
@@ -208,7 +194,7 @@ def test_signal_during_the_report_lets_it_end(ws):
     child.expect_exact("【終了】")
     child.expect_exact(ending(signal.SIGTERM))
     assert finish(child) == 143
-    lines = last_run(ws)
+    lines = ws.last_run()
     assert lines[-3].startswith("【終了】") and lines[-1] == ending(signal.SIGTERM)
     assert "299999手目での枝刈り：0" in lines
     assert not resume_file(ws).exists()
@@ -220,7 +206,7 @@ def test_resumed_after_a_signal_equals_the_uninterrupted_run(ws, sig, threads):
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
     ws.write("problem.txt", (BENCH / TO_THE_END).read_bytes())
     assert ws.run("--nowait", "--complete").returncode == 0
-    uninterrupted = answer(last_run(ws))
+    uninterrupted = answer(ws.last_run())
     child = spawn(ws, "--nowait", "--complete", "--threads", threads)
     while True:
         child.expect(r"\] (\d+)% 探索済")
@@ -233,7 +219,7 @@ def test_resumed_after_a_signal_equals_the_uninterrupted_run(ws, sig, threads):
     result = ws.run("--nowait", "--complete", "--resume", "--threads", threads)
     assert result.returncode == 0
     assert "再開用ファイルを使って検討を再開します。" in result.stdout.decode().splitlines()
-    assert answer(last_run(ws)) == uninterrupted
+    assert answer(ws.last_run()) == uninterrupted
 
 
 @pytest.mark.slow
@@ -254,7 +240,7 @@ def test_part_ended_by_a_signal_resumes_and_merges_into_the_single_run(ws):
     for k in ("1", "2"):
         assert ws.run("--nowait", "--complete", "--resume", "--part", f"{k}/2").returncode == 0
     assert ws.run("--nowait", "--complete", "--merge", "-o", "merged.txt").returncode == 0
-    assert answer(last_run(ws, "merged.txt")) == answer(last_run(ws, "single.txt"))
+    assert answer(ws.last_run("merged.txt")) == answer(ws.last_run("single.txt"))
 
 
 # ---- Without a terminal ----
@@ -309,7 +295,7 @@ def test_resume_and_fresh_answer_without_asking(ws, option, with_file, line, cou
     console = child.before.replace("\r", "").splitlines()
     assert not any("検討を再開しますか" in text for text in console)
     if line:
-        assert line in console and line in last_run(ws)
+        assert line in console and line in ws.last_run()
     assert f"検出解数：{count}" in console
     # The default search writes no checkpoint: the file is as it was, or still absent.
     assert (resume_file(ws).read_bytes() if resume_file(ws).exists() else None) == before
@@ -385,7 +371,7 @@ def test_sigkill_at_any_moment_then_resume_equals_the_uninterrupted_run(ws):
     assert finish(child) == 0
     assert seen >= 2, "the search should be long enough to checkpoint twice"
     assert not resume_file(ws).exists()  # a search that ended leaves no checkpoint behind
-    uninterrupted = answer(last_run(ws))
+    uninterrupted = answer(ws.last_run())
 
     # Each kill comes this long after the first checkpoint appears, on one and two threads.
     for delay, threads in [(0.0, "1"), (0.3, "2"), (0.7, "1"), (1.1, "2"), (1.6, "1"), (2.2, "2")]:
@@ -402,7 +388,7 @@ def test_sigkill_at_any_moment_then_resume_equals_the_uninterrupted_run(ws):
             json.loads(resume_file(ws).read_bytes())
         resumed = ws.run("--nowait", "--complete", "--resume", "--threads", threads)
         assert resumed.returncode == 0
-        assert answer(last_run(ws)) == uninterrupted, f"killed {delay} s after the first checkpoint"
+        assert answer(ws.last_run()) == uninterrupted, f"killed {delay} s after the first checkpoint"
 
 
 def test_checkpoint_of_an_unattended_complete_search_is_its_resume_file(ws):

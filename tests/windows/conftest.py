@@ -343,23 +343,24 @@ def assert_same(pair, results, masks=()):
     assert not found, "the Windows program differs from the Linux one:\n" + "\n\n".join(found)
 
 
-# ---- a Ctrl+C under Wine ----
+# ---- helper programs the cases run under Wine: a Ctrl+C sender, an Explorer-like start ----
+
+def cross_build(tmp_path_factory, name):
+    """tests/windows/{name}.cpp cross-built into a folder of its own: the program {name}.exe."""
+    out = tmp_path_factory.mktemp(name) / f"{name}.exe"
+    built = subprocess.run([CROSS_CXX, "-O1", "-static", "-municode", "-o", str(out),
+                            str(Path(__file__).with_name(f"{name}.cpp"))], capture_output=True, timeout=300)
+    assert built.returncode == 0, built.stderr.decode(errors="replace")
+    return out
+
 
 @pytest.fixture(scope="session")
 def ctrl_c_sender(tmp_path_factory):
     """tests/windows/ctrl_c_sender.cpp, cross-built once."""
-    out = tmp_path_factory.mktemp("sender") / "ctrl_c_sender.exe"
-    built = subprocess.run([CROSS_CXX, "-O1", "-static", "-municode", "-o", str(out),
-                            str(Path(__file__).with_name("ctrl_c_sender.cpp"))], capture_output=True, timeout=300)
-    assert built.returncode == 0, built.stderr.decode(errors="replace")
-    return out
+    return cross_build(tmp_path_factory, "ctrl_c_sender")
 
 
 @pytest.fixture(scope="session")
 def explorer_start(tmp_path_factory):
     """tests/windows/explorer_start.cpp, cross-built once: starts a program on a console of its own."""
-    out = tmp_path_factory.mktemp("explorer") / "explorer_start.exe"
-    built = subprocess.run([CROSS_CXX, "-O1", "-static", "-municode", "-o", str(out),
-                            str(Path(__file__).with_name("explorer_start.cpp"))], capture_output=True, timeout=300)
-    assert built.returncode == 0, built.stderr.decode(errors="replace")
-    return out
+    return cross_build(tmp_path_factory, "explorer_start")

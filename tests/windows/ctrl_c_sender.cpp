@@ -17,27 +17,11 @@
 #include <cstdio>
 #include <string>
 
+#include "command_line.h"
+
 namespace {
 
 BOOL WINAPI outlive(DWORD) { return TRUE; }
-
-// One argument as CommandLineToArgvW reads it back.
-std::wstring quoted(const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-  std::wstring out = L"\"";
-  std::size_t slashes = 0;
-  for (const wchar_t c : arg) {
-    if (c == L'\\') {
-      ++slashes;
-      continue;
-    }
-    out.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
-    slashes = 0;
-    out += c;
-  }
-  out.append(2 * slashes, L'\\');
-  return out + L"\"";
-}
 
 int fail(const char* what) {
   std::fprintf(stderr, "ctrl_c_sender: %s failed: %lu\n", what, GetLastError());
@@ -70,8 +54,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!CreatePipe(&child_input, &write_end, &inherited, 0)) return fail("CreatePipe");
     CloseHandle(write_end);  // the program reads the end of input at once
   }
-  std::wstring command;
-  for (int i = 2; i < argc; ++i) command += (i > 2 ? L" " : L"") + quoted(argv[i]);
+  std::wstring command = helper::command_line(argc, argv, 2);
   STARTUPINFOW start{};
   start.cb = sizeof start;
   start.dwFlags = STARTF_USESTDHANDLES;
