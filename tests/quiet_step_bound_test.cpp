@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "bounds/unmade_child.h"
 #include "shogi/movegen.h"
 #include "shogi_test_util.h"
 
@@ -164,9 +163,9 @@ TEST(QuietStepBoundTest, NeverExceedsTheRealPliesOfRandomLines) {
   EXPECT_GT(unfed_pruned, 0);
 }
 
-// Along random lines, for every legal move: the child's value worked out from its parent's,
-// before the move is made and after, is the value counted afresh on the made child.
-TEST(QuietStepBoundTest, TheChildsValueFromItsParentsMadeOrNot) {
+// Along random lines, for every legal move: the child's value worked out from its parent's is
+// the value counted afresh on the child.
+TEST(QuietStepBoundTest, TheChildsValueFromItsParentsIsTheFreshOne) {
   const char* starts[] = {
       shogi::testing::INITIAL,
       "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
@@ -187,13 +186,11 @@ TEST(QuietStepBoundTest, TheChildsValueFromItsParentsMadeOrNot) {
       shogi::generate_legal_moves(pos, moves);
       if (moves.empty()) break;
       for (const shogi::Move m : moves) {
-        QuietStepBound::Value unmade, made;
-        bound.after(value, UnmadeChild(pos, m), unmade);
+        QuietStepBound::Value made;
         const shogi::Undo undo = pos.make_move(m);
         bound.after(value, pos, m, undo.captured, made);
         const QuietStepBound::Value fresh = bound.evaluate(pos);
         ASSERT_EQ(made, fresh) << pos.sfen() << " " << target.sfen();
-        ASSERT_EQ(unmade, fresh) << pos.sfen() << " " << target.sfen();
         ++judged;
         changed += fresh.need != value.need;
         pos.unmake_move(m, undo);

@@ -47,7 +47,6 @@ TEST(UnmadeChildTest, AnswersAsTheMadeChild) {
         ASSERT_EQ(view.captured(), undo.captured);
         ASSERT_EQ(view.side_to_move(), child.side_to_move());
         for (int sq = 0; sq < shogi::SQ_NB; ++sq) ASSERT_EQ(view.piece_on(sq), child.piece_on(sq)) << sq;
-        ASSERT_EQ(view.pieces(), child.pieces());
         const shogi::Bitboard untakeable = shogi::Bitboard::square(m.to()) | shogi::Bitboard::square(40);
         for (int c = 0; c < shogi::COLOR_NB; ++c) {
           const shogi::Color color = shogi::Color(c);

@@ -8,7 +8,7 @@
 // also judge each move's child before the move is made, as the complete search does; and for
 // them it reports how far the bounds fall short of the moves the sequence really makes. The
 // bound on both sides' plies together (QuietStepBound) is audited alone and with the complete
-// bounds, as the complete search asks it (before each move is made, from the parent's value).
+// bounds, as the complete search asks it.
 
 #include <cstdio>
 #include <cstdlib>
@@ -112,9 +112,6 @@ int main(int argc, char** argv) {
       pos = start;
       // The complete search's bound follows the line move by move, as in the search.
       quenlor::ProvenBound proven(start, target, fixed);
-      const quenlor::QuietStepBound& quiet_steps =
-          audit.bounds == Bounds::UNFED_QUIET_STEPS ? unfed_quiet_steps : proven_quiet_steps;
-      quenlor::QuietStepBound::Value quiet_value = quiet_steps.evaluate(pos);
       for (std::size_t i = 0; i < line.size(); ++i) {
         const int remaining = int(line.size() - i - 1);
         const int next = shogi::opposite(pos.side_to_move());
@@ -125,14 +122,13 @@ int main(int argc, char** argv) {
         const bool pruned_unmade =
             complete &&
             proven.prunes_unmade(quenlor::UnmadeChild(pos, line[i]), line[i], int64_t(i), avail_s, avail_g);
-        // The plies of both sides together, as the complete search asks them: worked out from
-        // the parent's before the move is made.
-        quiet_steps.after(quiet_value, quenlor::UnmadeChild(pos, line[i]), quiet_value);
         const shogi::Undo undo = pos.make_move(line[i]);
         proven.made(pos, line[i], undo, int64_t(i));
+        const quenlor::QuietStepBound& quiet_steps =
+            audit.bounds == Bounds::UNFED_QUIET_STEPS ? unfed_quiet_steps : proven_quiet_steps;
         const bool quiet_steps_prune = (audit.bounds == Bounds::QUIET_STEPS || audit.bounds == Bounds::UNFED_QUIET_STEPS ||
                                         audit.bounds == Bounds::COMPLETE_AND_QUIET_STEPS) &&
-                                       (quiet_value.need > remaining || quiet_steps.need(pos) > remaining);
+                                       quiet_steps.need(pos) > remaining;
         if (audit.bounds == Bounds::QUIET_STEPS || audit.bounds == Bounds::UNFED_QUIET_STEPS) {
           audit.need_sum += std::min(quiet_steps.need(pos), remaining + 1);
           audit.avail_sum += remaining;

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bounds/unmade_child.h"
 #include "platform/popcount_dispatch.h"
 
 namespace quenlor {
@@ -110,7 +109,6 @@ QUENLOR_ALWAYS_INLINE inline void QuietStepBound::count_kind(const Pos& pos, Col
   const int forced = std::max({0, shortfall, hand - target_hand, other_surplus - target_hand + hand});
   const auto gain = int16_t(target_hand - hand);
   out.gain = int16_t(out.gain + gain - out.kind_gain[std::size_t(h)]);
-  out.hand_distance = int16_t(out.hand_distance + std::abs(gain) - std::abs(out.kind_gain[std::size_t(h)]));
   out.kind_gain[std::size_t(h)] = gain;
   if (k == shogi::PAWN) {
     out.pawn_forced = int16_t(forced);
@@ -339,22 +337,6 @@ QUENLOR_WITH_POPCNT void QuietStepBound::after_with_popcnt(const shogi::Position
 void QuietStepBound::after_without_popcnt(const shogi::Position& child, shogi::Move m, shogi::Piece captured,
                                           Value& value) const {
   after_body(child, m, captured, value);
-}
-
-void QuietStepBound::after(const Value& before, const UnmadeChild& child, Value& out) const {
-  if (&out != &before) out = before;
-  if (platform::HAS_POPCNT_VARIANT && platform::PROCESSOR_HAS_POPCNT)
-    after_unmade_with_popcnt(child, out);
-  else
-    after_unmade_without_popcnt(child, out);
-}
-
-QUENLOR_WITH_POPCNT void QuietStepBound::after_unmade_with_popcnt(const UnmadeChild& child, Value& value) const {
-  after_body(child, child.move(), child.captured(), value);
-}
-
-void QuietStepBound::after_unmade_without_popcnt(const UnmadeChild& child, Value& value) const {
-  after_body(child, child.move(), child.captured(), value);
 }
 
 }  // namespace quenlor

@@ -78,8 +78,6 @@
 
 namespace quenlor {
 
-class UnmadeChild;
-
 class QuietStepBound {
  public:
   // PROVEN is the bound above. UNFED, too strong and so for the tests that show the audits
@@ -97,8 +95,6 @@ class QuietStepBound {
   // lances' and knights' counts. They change only with a capture, a drop or a promotion.
   struct Counts {
     int16_t gain = 0, other_kinds = 0, pawn_forced = 0, pawns = 0, target_pawns = 0;
-    // The sum over hand kinds of how far the hand is from the target's.
-    int16_t hand_distance = 0;
     // Lances and knights: forced drops f, board pieces now N, the target's T.
     std::array<int16_t, WALKER_KINDS> walker_forced{}, walkers{}, target_walkers{};
     // By hand kind: what the hand must gain, and the kind's term (none for pawns, lances and
@@ -135,8 +131,6 @@ class QuietStepBound {
   // `out` may be `before`.
   void after(const Value& before, const shogi::Position& child, shogi::Move m, shogi::Piece captured,
              Value& out) const;
-  // The same, before the move is made: read through the unmade child (its move and capture).
-  void after(const Value& before, const UnmadeChild& child, Value& out) const;
   // Whether the child of m (which takes `captured`) has the value `before` of its parent: a
   // quiet move of a piece other than an unpromoted pawn, lance or knight, off and onto squares
   // the value was not read from.
@@ -150,7 +144,7 @@ class QuietStepBound {
   int need(const shogi::Position& pos) const { return evaluate(pos).need; }
 
  private:
-  // Sets one kind's part of a side's counts (and its sums). Pos: a Position or an UnmadeChild.
+  // Sets one kind's part of a side's counts (and its sums).
   template <typename Pos>
   void count_kind(const Pos& pos, shogi::Color side, int hand_kind, Counts& out) const;
   // Sets both sides' pawns of one file; whether their s changed.
@@ -172,8 +166,6 @@ class QuietStepBound {
   Value evaluate_body(const shogi::Position& pos) const;
   void after_with_popcnt(const shogi::Position& child, shogi::Move m, shogi::Piece captured, Value& value) const;
   void after_without_popcnt(const shogi::Position& child, shogi::Move m, shogi::Piece captured, Value& value) const;
-  void after_unmade_with_popcnt(const UnmadeChild& child, Value& value) const;
-  void after_unmade_without_popcnt(const UnmadeChild& child, Value& value) const;
   // `value` holds the parent's, and becomes the child's.
   template <typename Pos>
   void after_body(const Pos& child, shogi::Move m, shogi::Piece captured, Value& value) const;

@@ -28,7 +28,6 @@ class UnmadeChild {
   }
 
   const shogi::Position& parent() const { return parent_; }
-  shogi::Move move() const { return move_; }
   shogi::Piece captured() const { return captured_; }
   shogi::Piece arrived() const { return arrived_; }
   shogi::Square to() const { return to_; }
@@ -39,7 +38,6 @@ class UnmadeChild {
     if (sq == to_) return arrived_;
     return changed_.test(sq) ? shogi::EMPTY : parent_.piece_on(sq);
   }
-  shogi::Bitboard pieces() const { return (parent_.pieces() & ~changed_) | shogi::Bitboard::square(to_); }
   shogi::Bitboard pieces(shogi::Color c) const {
     shogi::Bitboard b = parent_.pieces(c) & ~changed_;
     if (shogi::color_of(arrived_) == c) b |= shogi::Bitboard::square(to_);

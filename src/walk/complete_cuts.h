@@ -108,9 +108,7 @@ class CompleteCuts {
     // The plies of both sides together are worked out for the child only if the descent test
     // keeps it (prunes()), from its parent's when that is known.
     if (quiet_line_.size() <= std::size_t(d + 1)) quiet_line_.resize(std::size_t(d + 2));
-    // Known already when it was worked out before this very move was made (prunes_unmade).
-    quiet_line_[std::size_t(d + 1)].known = quiet_ahead_ && quiet_ahead_move_ == m && quiet_ahead_depth_ == d;
-    quiet_ahead_ = false;
+    quiet_line_[std::size_t(d + 1)].known = false;
     last_move_ = m;
     last_captured_ = undo.captured;
   }
@@ -141,7 +139,6 @@ class CompleteCuts {
   // child when the quiet steps are asked first: it then most often falls to those, and the
   // sums' prune is counted alike there.
   bool prunes_unmade(shogi::Position& pos, shogi::Move m, int64_t d, uint64_t k) {
-    quiet_ahead_ = false;
     // A traced position's pruned children are shown as diagrams: those are made.
     if (!debug_path_.empty() && std::find(debug_path_.begin(), debug_path_.end(), k) != debug_path_.end()) return false;
     const int64_t remain_child = request_.max_depth - (d + 1);
@@ -156,8 +153,7 @@ class CompleteCuts {
     // when they are asked.
     assert(!prunes || made_sums_prune(pos, m, avail_s, avail_g) || made_matching_prunes(pos, m, avail_s, avail_g));
     assert(prunes || !ask_sums || !made_sums_prune(pos, m, avail_s, avail_g));
-    if (!prunes && !quiet_steps_prune_unmade(pos, m, d, avail_s, avail_g)) return false;
-    quiet_ahead_ = false;
+    if (!prunes) return false;
     descent_.count_side_bound_prune(d);
     profile_.count(d, true);
     profile_.count_unmade(d);
@@ -189,43 +185,6 @@ class CompleteCuts {
   bool made_matching_prunes(shogi::Position& pos, shogi::Move m, int64_t avail_s, int64_t avail_g) const {
     return made_child_exceeds(pos, m, avail_s, avail_g,
                               [&](const shogi::Position& child) { return bound_.matching().need(child); });
-  }
-  // The plies of both sides together, worked out for the child before its move is made when
-  // its parent has no ply to spare (its children are then mostly pruned; those of a parent with
-  // plies to spare mostly kept, and asked once made): whether they exceed the plies left. A
-  // child the hand test prunes is left to the made child's test, which counts it as the hand
-  // test's. A child worked out and kept keeps its value for prunes().
-  bool quiet_steps_prune_unmade(shogi::Position& pos, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
-    if (quiet_line_.size() <= std::size_t(d + 1)) quiet_line_.resize(std::size_t(d + 2));
-    Quiet& parent = quiet_line_[std::size_t(d)];
-    if (!parent.known) {
-      parent.value = quiet_steps_.evaluate(pos);
-      parent.known = true;
-    }
-    const int64_t remain_child = request_.max_depth - (d + 1);
-    if (parent.value.need <= remain_child) return false;
-    const UnmadeChild child(pos, m);
-    const QuietStepBound::Value* value = &parent.value;
-    if (!QuietStepBound::leaves_unchanged(parent.value, m, child.captured())) {
-      Quiet& line = quiet_line_[std::size_t(d + 1)];
-      quiet_steps_.after(parent.value, child, line.value);
-      value = &line.value;
-      quiet_ahead_ = true;
-      quiet_ahead_move_ = m;
-      quiet_ahead_depth_ = d;
-    }
-    assert(value->need == made_quiet_need(pos, m));
-    // The value's counts hold the child's hands' distances from the target's.
-    assert(descent_.hand_test_prunes(child, avail_s, avail_g) ==
-           (value->counts[shogi::BLACK].hand_distance > avail_s || value->counts[shogi::WHITE].hand_distance > avail_g));
-    return value->need > remain_child && value->counts[shogi::BLACK].hand_distance <= avail_s &&
-           value->counts[shogi::WHITE].hand_distance <= avail_g;
-  }
-  int made_quiet_need(shogi::Position& pos, shogi::Move m) const {
-    const shogi::Undo undo = pos.make_move(m);
-    const int need = quiet_steps_.need(pos);
-    pos.unmake_move(m, undo);
-    return need;
   }
   template <typename NeedOf>
   static bool made_child_exceeds(shogi::Position& pos, shogi::Move m, int64_t avail_s, int64_t avail_g, NeedOf need_of) {
@@ -285,11 +244,6 @@ class CompleteCuts {
   std::vector<Quiet> quiet_line_;
   shogi::Move last_move_;  // the move of the last made(), and what it took
   shogi::Piece last_captured_ = shogi::EMPTY;
-  // The move whose child's plies prunes_unmade() worked out and kept, from the line's depth
-  // given: made next.
-  bool quiet_ahead_ = false;
-  shogi::Move quiet_ahead_move_;
-  int64_t quiet_ahead_depth_ = -1;
   DepthProfile profile_;
   const shogi::Position& target_;
   const SearchRequest& request_;

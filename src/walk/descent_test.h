@@ -60,12 +60,6 @@ class DescentTest {
   // A child of a move from a frame of depth d that the side bounds prune, found so before the
   // move was made: counted as prunes() counts it.
   void count_side_bound_prune(int64_t d) { count(stats_.pruned_need_moves, d); }
-  // Whether the hand test prunes `child` (a Position or an UnmadeChild) when the side bounds
-  // do not: a child found so before its move is made is left to prunes(), which counts it so.
-  template <typename Pos>
-  bool hand_test_prunes(const Pos& child, int64_t avail_s, int64_t avail_g) const {
-    return hand_distance(child, shogi::BLACK) > avail_s || hand_distance(child, shogi::WHITE) > avail_g;
-  }
 
  private:
   bool count(int64_t& cause, int64_t d) {
@@ -75,8 +69,7 @@ class DescentTest {
     return true;
   }
 
-  template <typename Pos>
-  int64_t hand_distance(const Pos& child, shogi::Color side) const {
+  int64_t hand_distance(const shogi::Position& child, shogi::Color side) const {
     int64_t sum = 0;
     for (int k = 0; k < shogi::HAND_KIND_NB; ++k)
       sum += std::abs(child.hand_count(side, shogi::HandKind(k)) - target_.hand_count(side, shogi::HandKind(k)));
