@@ -22,7 +22,8 @@
 //                                   all; FIRST: only the game starts from that one on).
 //   solve LIMIT FILE...             each problem file searched completely (THREADS threads, one
 //                                   unless set): its solution count, whether it is whole, its
-//                                   nodes and a digest of its sorted solutions.
+//                                   nodes and a digest of its sorted solutions (each solution too
+//                                   when SOLUTIONS is set).
 //
 // Along a line, as the walk does: before each move of the line the cuts first walk a few random
 // sidelines below the same position (so that what they keep by depth is overwritten and must be
@@ -566,6 +567,12 @@ int solve(int64_t limit, int argc, char** argv) {
       for (const auto& u : sol) {
         for (char c : u) h = (h ^ uint8_t(c)) * 1099511628211ull;
         h = (h ^ uint8_t(' ')) * 1099511628211ull;
+      }
+    if (std::getenv("SOLUTIONS"))
+      for (const auto& sol : got) {
+        std::string text;
+        for (const auto& u : sol) text += u + " ";
+        std::printf("solution %s\n", text.c_str());
       }
     std::printf("%s solutions %zu whole %d digest %016llx nodes %lld\n", argv[a], got.size(),
                 int(int64_t(got.size()) < limit), (unsigned long long)h, (long long)nodes);
