@@ -13,8 +13,11 @@
 //                                   stepping back where they came from (lost tempi), king walks.
 //                                   Each game's end, and two positions inside it, are targets for
 //                                   every earlier position of the game.
-//   brute SEED COUNT DEPTH          small problems: the complete search (one and two threads) must
-//                                   find exactly the sequences that enumeration finds.
+//   brute SEED COUNT DEPTH [EXTRA]  small problems: the complete search (one and two threads) must
+//                                   find exactly the sequences that enumeration finds. The target
+//                                   is the end of a random line of DEPTH - EXTRA plies (EXTRA 0
+//                                   unless given; DEPTH itself for round trips back to the start),
+//                                   so that with EXTRA > 0 a solution must lose tempi.
 //   problems SEED COUNT DEPTH DIR [SLACK [FIRST]]
 //                                   problem files from random favoured lines, for comparing whole
 //                                   searches of two builds (SLACK: only problems whose start the
@@ -455,7 +458,7 @@ std::set<std::vector<std::string>> complete_solutions(const Position& start, con
   return got;
 }
 
-int brute(unsigned seed, int count, int depth) {
+int brute(unsigned seed, int count, int depth, int extra) {
   std::mt19937 rng(seed);
   quenlor::prepare_search(quenlor::SearchMode::COMPLETE);
   const int starts = int(sizeof SMALL_STARTS / sizeof SMALL_STARTS[0]);
@@ -473,14 +476,21 @@ int brute(unsigned seed, int count, int depth) {
     }
     Position target = start;
     std::vector<Move> real;
-    for (int i = 0; i < depth; ++i) {
+    for (int i = 0; i < depth - extra; ++i) {
       shogi::MoveList moves;
       shogi::generate_legal_moves(target, moves);
       if (moves.empty()) break;
       real.push_back(picker.pick(target, moves));
       target.make_move(real.back());
     }
-    if (int(real.size()) < depth) continue;
+    if (int(real.size()) < depth - extra) continue;
+    if (extra % 2) {
+      // The side to move after DEPTH plies, with the line's board and hands.
+      std::string sfen = target.sfen();
+      const std::size_t side = sfen.find(' ') + 1;
+      sfen[side] = sfen[side] == 'b' ? 'w' : 'b';
+      target.set_sfen(sfen);
+    }
     Enumeration e{target, {}, {}};
     Position walker = start;
     e.walk(walker, depth);
@@ -505,8 +515,8 @@ int brute(unsigned seed, int count, int depth) {
       std::fflush(stdout);
     }
   }
-  std::printf("brute seed %u depth %d: %d problems, %lld solutions by enumeration, %d mismatches\n", seed, depth,
-              problems, (long long)solutions, mismatches);
+  std::printf("brute seed %u depth %d (line %d): %d problems, %lld solutions by enumeration, %d mismatches\n", seed,
+              depth, depth - extra, problems, (long long)solutions, mismatches);
   return mismatches ? 1 : 0;
 }
 
@@ -583,7 +593,7 @@ int solve(int64_t limit, int argc, char** argv) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: complete_cuts_audit lines FILE... | games SEED COUNT [LENGTH] | brute SEED COUNT DEPTH |\n"
+               "usage: complete_cuts_audit lines FILE... | games SEED COUNT [LENGTH] | brute SEED COUNT DEPTH [EXTRA] |\n"
                "       problems SEED COUNT DEPTH DIR [SLACK [FIRST]] | solve LIMIT FILE...\n");
   return 2;
 }
@@ -599,7 +609,9 @@ int main(int argc, char** argv) {
   if (mode == "lines") return lines(argc, argv, table);
   if (mode == "games" && argc >= 4)
     return games(unsigned(std::stoul(argv[2])), std::stoi(argv[3]), argc > 4 ? std::stoi(argv[4]) : 40, table);
-  if (mode == "brute" && argc >= 5) return brute(unsigned(std::stoul(argv[2])), std::stoi(argv[3]), std::stoi(argv[4]));
+  if (mode == "brute" && argc >= 5)
+    return brute(unsigned(std::stoul(argv[2])), std::stoi(argv[3]), std::stoi(argv[4]),
+                 std::clamp(argc > 5 ? std::stoi(argv[5]) : 0, 0, std::stoi(argv[4])));
   if (mode == "problems" && argc >= 6)
     return problems(unsigned(std::stoul(argv[2])), std::stoi(argv[3]), std::stoi(argv[4]), argv[5],
                     argc > 6 ? std::stoi(argv[6]) : -1, argc > 7 ? std::stoi(argv[7]) : 0);
