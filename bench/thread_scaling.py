@@ -11,12 +11,13 @@ usage: bench/thread_scaling.py [INPUT ...] [--quenlor build/quenlor] [--threads 
                                [--tt-mb 256] [--limit N] [--timeout 600] [--repeat 1]
 
 An INPUT is a record (.usi, .kif, .ki2, .csa: run as `--check RECORD`) or a problem file (run as
-`--complete -i PROBLEM`). Default: two complete searches that run to their end (each asks for
-the end position of a random line in two plies fewer than the line took, and proves in some
-20 to 45 s on one thread that it has no solution), r24_startpos_s626_e0_in22 from the initial
-position and r22_m36s6_s634_e0_in20 from a middlegame with pieces in hand, then the complete
-searches of r20_m32s9_s260_e1 and r24_m36s6_s254_e0, which LIMIT stops (all in
-bench/problems/long/).
+`--complete -i PROBLEM`). Default (all in bench/problems/long/): three searches that run to
+their end, the check of c29_startpos_rook_raid_unpromoted.usi (unique) and two complete
+searches that each ask for the end position of a random line in two plies fewer than the line
+took and prove, in some 35 to 50 s on one thread, that it has no solution
+(r24_startpos_s626_e0_in22 from the initial position, r22_m36s6_s634_e0_in20 from a middlegame
+with pieces in hand); then the complete searches of r20_m32s9_s260_e1 and r24_m36s6_s254_e0,
+which LIMIT stops.
 
 Every run has a temporary folder of its own with a copy of the binary, its config.txt and the
 input, `--fresh --checkpoint 0`, and runs alone (one search at a time). On a machine shared with
@@ -38,6 +39,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 LONG = os.path.join(HERE, "problems", "long")
 RECORD_EXTENSIONS = (".usi", ".kif", ".kifu", ".ki2", ".ki2u", ".csa")
 DEFAULT_INPUTS = [
+    os.path.join(LONG, "c29_startpos_rook_raid_unpromoted.usi"),
     os.path.join(LONG, "r24_startpos_s626_e0_in22.txt"),
     os.path.join(LONG, "r22_m36s6_s634_e0_in20.txt"),
     os.path.join(LONG, "r20_m32s9_s260_e1.txt"),

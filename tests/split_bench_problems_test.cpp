@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/config.h"
+#include "file_test_util.h"
 #include "app/io_utils.h"
 #include "app/main_setup.h"
 #include "split_search_util.h"
@@ -26,7 +27,7 @@ class SplitBenchProblemTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     config::output_level = -1;
-    dir_ = std::filesystem::path(::testing::TempDir()) / ("quenlor_split_bench_" + std::string(GetParam()));
+    dir_ = own_temp_path("quenlor_split_bench_" + std::string(GetParam()));
     std::filesystem::remove_all(dir_);
   }
   void TearDown() override {

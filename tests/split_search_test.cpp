@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "file_test_util.h"
 #include "saved/part_file.h"
 #include "parallel/search_parts.h"
 #include "shogi_test_util.h"
@@ -46,8 +47,7 @@ class SplitSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     config::output_level = -1;
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("quenlor_split_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = own_temp_path("quenlor_split_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

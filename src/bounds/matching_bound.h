@@ -39,6 +39,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "bounds/cost_calc.h"
 #include "bounds/reach_tables.h"
@@ -141,7 +142,11 @@ MatchingBound::Need MatchingBound::combine(ShareOf share_of) {
   constexpr int FORBIDDEN = SourceMatching::FORBIDDEN;
   // least_board[i] + board_offset is the least for i + drop_offset drops: a kind with one
   // choice, as most are, only moves the offsets.
-  std::array<int, MAX_DROPS + 1> least_board, next;
+  // Two rows that take turns: a kind of several choices fills the next from the current, on
+  // the range [lo, hi] that alone is ever read.
+  std::array<int, MAX_DROPS + 1> row_a, row_b;
+  int* least_board = row_a.data();
+  int* next = row_b.data();
   least_board[0] = 0;
   int drop_offset = 0, board_offset = 0;
   int lo = 0, hi = 0;  // every entry of least_board below FORBIDDEN lies in [lo, hi]
@@ -166,24 +171,23 @@ MatchingBound::Need MatchingBound::combine(ShareOf share_of) {
     const int room = MAX_DROPS - drop_offset;
     const int next_lo = lo + s.drops[0], next_hi = std::min(room, hi + s.drops[std::size_t(s.choices - 1)]);
     if (next_lo > next_hi) return {INF, INF};
-    std::fill(next.begin() + next_lo, next.begin() + next_hi + 1, FORBIDDEN);
+    std::fill(next + next_lo, next + next_hi + 1, FORBIDDEN);
     for (int c = 0; c < s.choices; ++c) {
       const int drops = s.drops[std::size_t(c)], board = s.board[std::size_t(c)];
       for (int before = lo; before <= hi && before + drops <= room; ++before)
-        if (least_board[std::size_t(before)] < FORBIDDEN)
-          next[std::size_t(before + drops)] =
-              std::min(next[std::size_t(before + drops)], least_board[std::size_t(before)] + board);
+        if (least_board[before] < FORBIDDEN)
+          next[before + drops] = std::min(next[before + drops], least_board[before] + board);
     }
-    std::copy(next.begin() + next_lo, next.begin() + next_hi + 1, least_board.begin() + next_lo);
+    std::swap(least_board, next);
     lo = next_lo;
     hi = next_hi;
   }
 
   Need best{INF, INF};
   for (int d = lo; d <= hi; ++d) {
-    if (least_board[std::size_t(d)] >= FORBIDDEN) continue;
+    if (least_board[d] >= FORBIDDEN) continue;
     const int drops = base_drops + d + drop_offset, captures = drops + hand_gain;
-    const int board = least_board[std::size_t(d)] + board_offset;
+    const int board = least_board[d] + board_offset;
     best.bound = std::min(best.bound, drops + std::max(board, captures));
     best.after_quiet_move = std::min(best.after_quiet_move, drops + std::max(board - 1, captures));
   }

@@ -4,10 +4,12 @@
 
 namespace quenlor {
 
-void MatchingTracker::made(shogi::Move m, shogi::Piece captured, int64_t d) {
-  const std::size_t at = std::size_t(d) + 1;
+void MatchingTracker::apply() {
+  pending_ = false;
+  const shogi::Move m = pending_move_;
+  const shogi::Piece captured = pending_captured_;
+  const std::size_t at = std::size_t(pending_depth_) + 1;
   if (levels_.size() <= at) levels_.resize(at + 1);
-  top_ = d + 1;
   Level& level = levels_[at];
   level.share_depth = levels_[at - 1].share_depth;
   level.bound = levels_[at - 1].bound;
@@ -34,6 +36,7 @@ void MatchingTracker::made(shogi::Move m, shogi::Piece captured, int64_t d) {
 }
 
 int MatchingTracker::need(const shogi::Position& pos, shogi::Color side) {
+  settle(top_);
   if (bound_.blocked_by_fixed(pos)) return INF;
   Level& level = levels_[std::size_t(top_)];
   if (level.bound[side] != UNKNOWN) {
@@ -56,6 +59,7 @@ int MatchingTracker::need(const shogi::Position& pos, shogi::Color side) {
 
 bool MatchingTracker::prunes_gainless(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail) {
   if (d > top_ || (!m.is_drop() && parent.piece_on(m.to()) != shogi::EMPTY)) return false;
+  settle(d);
   const shogi::Color mover = shogi::color_of(m.piece());
   const int32_t before = levels_[std::size_t(d)].bound[mover];
   if (before == UNKNOWN || before <= avail) return false;

@@ -24,8 +24,18 @@ class MatchingTracker {
   }
 
   // Move m, which took `captured` (EMPTY: nothing), was made from the line's position of
-  // depth d; the position after it becomes the line's position of depth d + 1.
-  void made(shogi::Move m, shogi::Piece captured, int64_t d);
+  // depth d; the position after it becomes the line's position of depth d + 1. What the move
+  // changes is written down when that position is first asked of (most children made deep in
+  // a check fall to another cut first), or when a move is made from it.
+  void made(shogi::Move m, shogi::Piece captured, int64_t d) {
+    if (pending_ && pending_depth_ + 1 != d) pending_ = false;  // that position was left, never asked of
+    if (pending_) apply();
+    pending_ = true;
+    pending_depth_ = d;
+    pending_move_ = m;
+    pending_captured_ = captured;
+    top_ = d + 1;
+  }
 
   // The side's matching bound of `pos`, the position given by the last made().
   int need(const shogi::Position& pos, shogi::Color side);
@@ -58,9 +68,20 @@ class MatchingTracker {
     std::array<MatchingBound::DropTargets, KINDS> drop_targets;
   };
 
+  // Writes down the pending made() on the level of depth pending_depth_ + 1.
+  void apply();
+  // Before a question of the line's position of depth d.
+  void settle(int64_t d) {
+    if (pending_ && pending_depth_ + 1 == d) apply();
+  }
+
   const MatchingBound& bound_;
   std::vector<Level> levels_;  // by depth along the line
   int64_t top_ = 0;
+  bool pending_ = false;  // a made() not yet written down: its move from pending_depth_
+  int64_t pending_depth_ = 0;
+  shogi::Move pending_move_;
+  shogi::Piece pending_captured_ = shogi::EMPTY;
   SourceMatching matching_;
 };
 

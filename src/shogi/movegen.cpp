@@ -33,13 +33,13 @@ bool pawn_drop_mates(const Position& pos, Square to) {
   Bitboard capturers = pos.attackers_to(them, to, occupied) & ~pos.pieces(them, KING);
   while (capturers) {
     const Square from = capturers.pop_lsb();
-    if (!pos.attackers_to(us, ksq, occupied ^ Bitboard::square(from))) return false;
+    if (!pos.attacked(us, ksq, occupied ^ Bitboard::square(from))) return false;
   }
   // King steps, the capture of the pawn included. The pawn attacks only the square the king
   // leaves, so our pieces on the board are all that can guard the king's new square.
   const Bitboard without_king = occupied ^ Bitboard::square(ksq);
   for (Bitboard dests = king_attacks(ksq) & ~pos.pieces(them); dests;)
-    if (!pos.attackers_to(us, dests.pop_lsb(), without_king)) return false;
+    if (!pos.attacked(us, dests.pop_lsb(), without_king)) return false;
   return true;
 }
 
@@ -130,7 +130,7 @@ void generate_legal_moves(const Position& pos, MoveList& moves) {
     const Bitboard without_king = occupied ^ Bitboard::square(ksq);
     for (Bitboard dests = king_attacks(ksq) & ~ours & no_king_capture; dests;) {
       const Square to = dests.pop_lsb();
-      if (!pos.attackers_to(them, to, without_king)) moves.push(Move::board(ksq, to, king, false));
+      if (!pos.attacked(them, to, without_king)) moves.push(Move::board(ksq, to, king, false));
     }
   }
 

@@ -243,19 +243,41 @@ std::string Position::sfen() const {
 
 Bitboard Position::attackers_to(Color c, Square sq, Bitboard occupied) const {
   // A piece of colour c on s attacks sq exactly when a piece of the other colour on sq
-  // would attack s with the same step pattern.
+  // would attack s with the same step pattern. A slider's attack lies on its empty-board
+  // lines: the blockers are looked at only when a slider of c stands on them.
   const Color them = opposite(c);
+  const Bitboard mine = by_color_[c];
   const Bitboard kings_like = by_kind_[KING] | by_kind_[HORSE] | by_kind_[DRAGON];
-  const Bitboard bishops_like = by_kind_[BISHOP] | by_kind_[HORSE];
-  const Bitboard rooks_like = by_kind_[ROOK] | by_kind_[DRAGON];
-  return (((step_attacks(them, PAWN, sq) & by_kind_[PAWN]) |
-          (step_attacks(them, KNIGHT, sq) & by_kind_[KNIGHT]) |
-          (step_attacks(them, SILVER, sq) & by_kind_[SILVER]) |
-          (king_attacks(sq) & kings_like) |
-          (lance_attacks(them, sq, occupied) & by_kind_[LANCE]) |
-          (bishop_attacks(sq, occupied) & bishops_like) |
-          (rook_attacks(sq, occupied) & rooks_like)) & by_color_[c]) |
-         (step_attacks(them, GOLD, sq) & gold_movers(c));
+  Bitboard attackers = (((step_attacks(them, PAWN, sq) & by_kind_[PAWN]) |
+                         (step_attacks(them, KNIGHT, sq) & by_kind_[KNIGHT]) |
+                         (step_attacks(them, SILVER, sq) & by_kind_[SILVER]) | (king_attacks(sq) & kings_like)) &
+                        mine) |
+                       (step_attacks(them, GOLD, sq) & gold_movers(c));
+  const Bitboard lances = by_kind_[LANCE] & mine;
+  if (lance_ray(them, sq) & lances) attackers |= lance_attacks(them, sq, occupied) & lances;
+  const Bitboard bishops = (by_kind_[BISHOP] | by_kind_[HORSE]) & mine;
+  if (bishop_rays(sq) & bishops) attackers |= bishop_attacks(sq, occupied) & bishops;
+  const Bitboard rooks = (by_kind_[ROOK] | by_kind_[DRAGON]) & mine;
+  if (rook_rays(sq) & rooks) attackers |= rook_attacks(sq, occupied) & rooks;
+  return attackers;
+}
+
+bool Position::attacked(Color c, Square sq, Bitboard occupied) const {
+  // attackers_to(c, sq, occupied) is not empty: the cheap steps first, then each slider.
+  const Color them = opposite(c);
+  const Bitboard mine = by_color_[c];
+  if (((step_attacks(them, PAWN, sq) & by_kind_[PAWN]) | (step_attacks(them, KNIGHT, sq) & by_kind_[KNIGHT]) |
+       (step_attacks(them, SILVER, sq) & by_kind_[SILVER]) |
+       (king_attacks(sq) & (by_kind_[KING] | by_kind_[HORSE] | by_kind_[DRAGON]))) &
+      mine)
+    return true;
+  if (step_attacks(them, GOLD, sq) & gold_movers(c)) return true;
+  const Bitboard lances = by_kind_[LANCE] & mine;
+  if ((lance_ray(them, sq) & lances) && (lance_attacks(them, sq, occupied) & lances)) return true;
+  const Bitboard bishops = (by_kind_[BISHOP] | by_kind_[HORSE]) & mine;
+  if ((bishop_rays(sq) & bishops) && (bishop_attacks(sq, occupied) & bishops)) return true;
+  const Bitboard rooks = (by_kind_[ROOK] | by_kind_[DRAGON]) & mine;
+  return (rook_rays(sq) & rooks) && (rook_attacks(sq, occupied) & rooks);
 }
 
 Bitboard Position::checkers() const {

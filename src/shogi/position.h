@@ -54,6 +54,8 @@ class Position {
   // Pieces of colour c that attack sq, with the board occupied as given.
   Bitboard attackers_to(Color c, Square sq, Bitboard occupied) const;
   Bitboard attackers_to(Color c, Square sq) const { return attackers_to(c, sq, pieces()); }
+  // Whether any piece of colour c attacks sq: attackers_to(c, sq, occupied) is not empty.
+  bool attacked(Color c, Square sq, Bitboard occupied) const;
   // Enemy pieces giving check to the side to move.
   Bitboard checkers() const;
   bool in_check() const { return bool(checkers()); }

@@ -50,14 +50,16 @@ class ProvenBound {
   // matching bound (a quiet move or a drop that gains it nothing while it has no move to spare);
   // the corrected sums (see BoundTracker).
   bool prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
-    return prunes_cheaply_unmade(child, m, d, avail_s, avail_g) || sums_prune_unmade(child, m, d, avail_s, avail_g);
+    return prunes_cheaply_unmade(child.parent(), m, d, avail_s, avail_g) ||
+           sums_prune_unmade(child, m, d, avail_s, avail_g);
   }
-  // Its two steps: the quick questions, then the corrected sums.
-  bool prunes_cheaply_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
-    tracker_.settle(child.parent(), d);
+  // Its two steps: the quick questions, asked of `parent` and m, then the corrected sums.
+  bool prunes_cheaply_unmade(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail_s,
+                             int64_t avail_g) {
+    tracker_.settle(parent, d);
     if (tracker_.floor_prunes(m, d, avail_s, avail_g)) return true;
     const int64_t mover_avail = shogi::color_of(m.piece()) == shogi::BLACK ? avail_s : avail_g;
-    return matching_line_.prunes_gainless(child.parent(), m, d, mover_avail);
+    return matching_line_.prunes_gainless(parent, m, d, mover_avail);
   }
   bool sums_prune_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
     return tracker_.sums_prune_unmade(child, m, d, avail_s, avail_g);
@@ -143,10 +145,10 @@ class CompleteCuts {
     const int next = shogi::opposite(pos.side_to_move());
     const int64_t avail_s = available_moves_for_side(remain_child, next, 0);
     const int64_t avail_g = available_moves_for_side(remain_child, next, 1);
-    const UnmadeChild child(pos, m);
     bool ask_sums = false;
-    const bool prunes = bound_.prunes_cheaply_unmade(child, m, d, avail_s, avail_g) ||
-                        ((ask_sums = !cut_order_.cheap_first()) && bound_.sums_prune_unmade(child, m, d, avail_s, avail_g));
+    const bool prunes =
+        bound_.prunes_cheaply_unmade(pos, m, d, avail_s, avail_g) ||
+        ((ask_sums = !cut_order_.cheap_first()) && bound_.sums_prune_unmade(UnmadeChild(pos, m), m, d, avail_s, avail_g));
     // Whatever is pruned here, the bounds on the made child prune; the sums' cuts all come here
     // when they are asked.
     assert(!prunes || made_sums_prune(pos, m, avail_s, avail_g) || made_matching_prunes(pos, m, avail_s, avail_g));
