@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shogi/movegen.h"
 #include "shogi_test_util.h"
 
 #ifndef QUENLOR_BENCH_PROBLEMS
@@ -66,6 +67,10 @@ TEST(QuietStepBoundTest, FeedingAPawnsWayIsCountedAtWhatItCostsTheFeeder) {
        {"6f5g", "4h5g", "5a5b", "P*5e"}, 3, true},
       {"the piece fed moves along the way before it is taken", "4k4/9/9/9/9/9/4P4/9/4K4 w l 1",
        {"L*5d", "5i4h", "5d5f", "5g5f"}, 2, false},
+      {"a drop onto a knight's landing square, taken by the knight", "4k4/9/9/9/9/9/9/9/1N2K4 w p 1",
+       {"P*7g", "8i7g"}, 2, true},
+      {"a drop onto a lance's last square, taken by the lance", "4k4/9/9/9/9/9/9/9/L3K4 w p 1", {"P*9c", "9i9c"},
+       2, true},
   };
   for (const auto& c : cases) {
     const shogi::Position start = position(c.start);
@@ -81,7 +86,9 @@ TEST(QuietStepBoundTest, FeedingAPawnsWayIsCountedAtWhatItCostsTheFeeder) {
 // The steps counted: onto every square up the file that is empty now, to a pawn of the target
 // further up or to the first square of the zone for a tokin (one step when the pawn is in the
 // zone already); none for a pawn that may stay, and a pawn that can end on no target square
-// must be taken. Kings alone besides the pawns, so the pawns' steps are the whole bound.
+// must be taken. A knight's least landings on squares empty now over its routes to a target
+// knight, a lance's last move when its target squares up the file are all empty now. Kings
+// alone besides, so these moves are the whole bound.
 TEST(QuietStepBoundTest, StepsUpTheFileToTheTargetPawnOrTheZone) {
   const struct {
     const char* what;
@@ -105,6 +112,24 @@ TEST(QuietStepBoundTest, StepsUpTheFileToTheTargetPawnOrTheZone) {
       {"a pawn in place may stay", "4k4/9/9/9/9/9/4P4/9/4K4 b - 1", "4k4/9/9/9/9/9/4P4/9/4K4 b - 1", 0},
       // A pawn that can end on no target square is taken, and a pawn dropped in its place.
       {"a pawn that cannot end anywhere", "4k4/9/9/9/4P4/9/9/9/4K4 b - 1", "4k4/9/9/9/9/9/4P4/9/4K4 b - 1", 2},
+      {"a knight two jumps from its target square", "4k4/9/9/9/9/9/9/9/1N2K4 b - 1", "4k4/9/9/9/1N7/9/9/9/4K4 b - 1",
+       2},
+      {"a knight's route over a square held now", "4k4/9/9/9/9/9/2p6/9/1N2K4 b - 1",
+       "4k4/9/9/9/1N7/9/2p6/9/4K4 b - 1", 1},
+      {"a white knight jumps down", "4k2n1/9/9/9/9/9/9/9/4K4 w - 1", "4k4/9/9/9/7n1/9/9/9/4K4 w - 1", 2},
+      {"each knight's nearest target square, shared or not", "4k4/9/9/9/9/9/9/9/1N1NK4 b - 1",
+       "4k4/9/9/9/1N7/9/2N6/9/4K4 b - 1", 2},
+      {"a knight in place may stay", "4k4/9/9/9/9/9/9/9/1N2K4 b - 1", "4k4/9/9/9/9/9/9/9/1N2K4 b - 1", 0},
+      {"a knight that no route leads to its target is taken", "4k4/9/9/9/9/9/9/9/1N2K4 b - 1",
+       "4k4/9/9/9/4N4/9/9/9/4K4 b - 1", 2},
+      {"a target with a promoted knight counts no jump", "4k4/9/9/9/9/9/9/9/1N2K4 b - 1",
+       "4k4/9/9/9/1+N7/9/9/9/4K4 b - 1", 0},
+      {"a lance's last square, empty now", "4k4/9/9/9/9/9/9/9/L3K4 b - 1", "4k4/9/L8/9/9/9/9/9/4K4 b - 1", 1},
+      {"a lance's last square held now is taken on the way", "4k4/9/p8/9/9/9/9/9/L3K4 b - 1",
+       "4k4/9/L8/9/9/9/9/9/4K4 b P 1", 1},
+      {"a lance with no target square up its file is taken", "4k4/9/9/9/9/9/9/9/L3K4 b - 1",
+       "4k4/9/1L7/9/9/9/9/9/4K4 b - 1", 2},
+      {"a white lance slides down", "4k3l/9/9/9/9/9/9/9/4K4 w - 1", "4k4/9/9/9/9/9/9/8l/4K4 w - 1", 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(QuietStepBound(position(c.target)).need(position(c.start)), c.need) << c.what;
@@ -136,6 +161,47 @@ TEST(QuietStepBoundTest, NeverExceedsTheRealPliesOfRandomLines) {
     unfed_pruned += worst_excess(start, line, Rules::UNFED) > 0;
   }
   EXPECT_GT(unfed_pruned, 0);
+}
+
+// Along random lines, for every legal move: the child's value worked out from its parent's is
+// the value counted afresh on the child.
+TEST(QuietStepBoundTest, TheChildsValueFromItsParentsIsTheFreshOne) {
+  const char* starts[] = {
+      shogi::testing::INITIAL,
+      "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
+      "4k4/9/1+P1+P3+P1/p3p3p/9/P3P3P/1+p3+p1+p1/9/4K4 b Pp 1",
+      "4k4/9/9/9/9/9/9/9/4K4 b 2r2b4g4s4n4l18p 1",
+  };
+  std::mt19937 rng(3701);
+  int64_t judged = 0, changed = 0;
+  for (int game = 0; game < 48; ++game) {
+    const shogi::Position start = position(starts[game % 4]);
+    shogi::Position target = start;
+    shogi::testing::play_random(target, 6 + int(rng() % 20), rng);
+    const QuietStepBound bound(target);
+    shogi::Position pos = start;
+    QuietStepBound::Value value = bound.evaluate(pos);
+    for (int step = 0; step < 24; ++step) {
+      shogi::MoveList moves;
+      shogi::generate_legal_moves(pos, moves);
+      if (moves.empty()) break;
+      for (const shogi::Move m : moves) {
+        QuietStepBound::Value made;
+        const shogi::Undo undo = pos.make_move(m);
+        bound.after(value, pos, m, undo.captured, made);
+        const QuietStepBound::Value fresh = bound.evaluate(pos);
+        ASSERT_EQ(made, fresh) << pos.sfen() << " " << target.sfen();
+        ++judged;
+        changed += fresh.need != value.need;
+        pos.unmake_move(m, undo);
+      }
+      const shogi::Move m = moves[rng() % moves.size()];
+      const shogi::Undo undo = pos.make_move(m);
+      bound.after(value, pos, m, undo.captured, value);
+    }
+  }
+  EXPECT_GE(judged, 20000);
+  EXPECT_GT(changed, 1000);
 }
 
 // The long benchmark problems' own lines, composed and random: none is pruned anywhere.

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/popcount_dispatch.h"
 
@@ -15,7 +19,8 @@ using shogi::PieceKind;
 
 constexpr int INF_STEPS = 1 << 12;
 
-QUENLOR_ALWAYS_INLINE inline int board_count(const shogi::Position& pos, Color c, PieceKind k) {
+template <typename Pos>
+QUENLOR_ALWAYS_INLINE inline int board_count(const Pos& pos, Color c, PieceKind k) {
   Bitboard b = pos.pieces(c, k);
   if (shogi::can_promote_kind(k)) b |= pos.pieces(c, shogi::promote_kind(k));
   return b.count();
@@ -49,10 +54,51 @@ QuietStepBound::QuietStepBound(const shogi::Position& target, Rules rules) : tar
       if (!w.to_pawn) w.to_pawn_squares = Bitboard();
       w.read = w.to_pawn_squares | (target_has_tokin_[c] ? to_zone_[c][sq] : Bitboard());
     }
+    const Color side = Color(c);
+    for (int w = 0; w < WALKER_KINDS; ++w) {
+      const PieceKind k = w == LANCES ? shogi::LANCE : shogi::KNIGHT;
+      target_walkers_[c][w] = target.pieces(side, k);
+      target_has_promoted_walker_[c][w] = bool(target.pieces(side, shogi::promote_kind(k)));
+    }
+    // A lance's target squares up its file.
+    for (int sq = 0; sq < shogi::SQ_NB; ++sq) {
+      lance_ahead_[c][sq] = Bitboard();
+      for (int at = sq, rel = shogi::relative_rank(side, shogi::rank_of(sq)); rel > 1; --rel) {
+        at = step_forward(side, at);
+        if (target_walkers_[c][LANCES].test(at)) lance_ahead_[c][sq] |= Bitboard::square(at);
+      }
+    }
+    // A knight's squares reachable by jumps, the farthest ranks first: a jump leads two ranks on.
+    Bitboard reach[shogi::SQ_NB];
+    knight_useful_[c] = target_walkers_[c][KNIGHTS];
+    for (int rel = 1; rel <= 9; ++rel)
+      for (int file = 1; file <= 9; ++file) {
+        const int sq = shogi::make_square(file, shogi::relative_rank(side, rel));
+        reach[sq] = Bitboard();
+        for (Bitboard next = shogi::step_attacks(side, shogi::KNIGHT, sq); next;) {
+          const int n = next.pop_lsb();
+          reach[sq] |= Bitboard::square(n) | reach[n];
+        }
+        if (reach[sq] & target_walkers_[c][KNIGHTS]) knight_useful_[c] |= Bitboard::square(sq);
+      }
+    for (int sq = 0; sq < shogi::SQ_NB; ++sq) knight_routes_[c][sq] = reach[sq] & knight_useful_[c];
   }
 }
 
-QUENLOR_ALWAYS_INLINE inline void QuietStepBound::count_kind(const shogi::Position& pos, Color side, int h,
+int QuietStepBound::knight_landings(Color side, int sq, Bitboard empty) const {
+  int least = INF_ROUTE;
+  for (Bitboard next = shogi::step_attacks(side, shogi::KNIGHT, sq) & knight_useful_[side]; next;) {
+    const int n = next.pop_lsb();
+    // A route may end on a target square, or go on to another.
+    const int landings =
+        int(empty.test(n)) + (target_walkers_[side][KNIGHTS].test(n) ? 0 : knight_landings(side, n, empty));
+    least = std::min(least, landings);
+  }
+  return least;
+}
+
+template <typename Pos>
+QUENLOR_ALWAYS_INLINE inline void QuietStepBound::count_kind(const Pos& pos, Color side, int h,
                                                              Counts& out) const {
   const Color other = shogi::opposite(side);
   const PieceKind k = shogi::HAND_KIND_TO_KIND[h];
@@ -70,12 +116,20 @@ QUENLOR_ALWAYS_INLINE inline void QuietStepBound::count_kind(const shogi::Positi
     out.target_pawns = int16_t(target_board_[side][k]);
     return;
   }
+  if (k == shogi::LANCE || k == shogi::KNIGHT) {
+    const int w = k == shogi::LANCE ? LANCES : KNIGHTS;
+    out.walker_forced[std::size_t(w)] = int16_t(forced);
+    out.walkers[std::size_t(w)] = int16_t(own);
+    out.target_walkers[std::size_t(w)] = int16_t(target_board_[side][k]);
+    return;
+  }
   const auto term = int16_t(forced + (rules_ == Rules::UNFED ? forced : std::max(0, shortfall)));
   out.other_kinds = int16_t(out.other_kinds + term - out.kind_term[std::size_t(h)]);
   out.kind_term[std::size_t(h)] = term;
 }
 
-QUENLOR_ALWAYS_INLINE inline bool QuietStepBound::count_file(const shogi::Position& pos, int file, Value& value) const {
+template <typename Pos>
+QUENLOR_ALWAYS_INLINE inline bool QuietStepBound::count_file(const Pos& pos, int file, Value& value) const {
   const Bitboard in_file = shogi::file_mask(file);
   value.read &= ~in_file;
   const Bitboard empty = ~pos.pieces();
@@ -105,35 +159,107 @@ QUENLOR_ALWAYS_INLINE inline bool QuietStepBound::count_file(const shogi::Positi
   return changed;
 }
 
+template <typename Pos>
+QUENLOR_ALWAYS_INLINE inline void QuietStepBound::count_walkers(const Pos& pos, Value& value) const {
+  const Bitboard empty = ~pos.pieces();
+  Bitboard read;
+  for (int x = 0; x < shogi::COLOR_NB; ++x) {
+    const Color side = Color(x);
+    for (int w = 0; w < WALKER_KINDS; ++w) {
+      auto& with_s = value.walker_with_s[std::size_t(x)][std::size_t(w)];
+      uint8_t& must_go = value.walker_must_go[std::size_t(x)][std::size_t(w)];
+      int16_t& steps = value.walker_steps[std::size_t(x)][std::size_t(w)];
+      with_s.fill(0);
+      must_go = 0;
+      steps = 0;
+      if (target_has_promoted_walker_[x][w]) continue;
+      const PieceKind k = w == LANCES ? shogi::LANCE : shogi::KNIGHT;
+      for (Bitboard b = pos.pieces(side, k) & ~target_walkers_[x][w]; b;) {
+        const int sq = b.pop_lsb();
+        int s;
+        if (w == LANCES) {
+          const Bitboard ahead = lance_ahead_[x][sq];
+          read |= ahead;
+          s = !ahead ? INF_ROUTE : (ahead & ~empty) ? 0 : 1;
+        } else {
+          read |= knight_routes_[x][sq];
+          s = knight_landings(side, sq, empty);
+        }
+        if (s >= INF_ROUTE) {
+          ++must_go;
+        } else if (s > 0) {
+          ++with_s[std::size_t(s)];
+          steps = int16_t(steps + s);
+        }
+      }
+    }
+  }
+  value.walker_read = read;
+}
+
+namespace {
+
+// The least, over how many of a side's pieces of one kind are taken (those that must go, then
+// those of the largest s), of the kind's drops and the staying pieces' moves. Taking one more
+// adds 0, 1 or 2 drops (never fewer as more are taken) and saves its s (never more as more are
+// taken): once a taking saves nothing, none after does.
+template <std::size_t N>
+QUENLOR_ALWAYS_INLINE inline int least_term(int forced, int own, int target, int must_go, int steps,
+                                            const std::array<uint8_t, N>& with_s, bool unfed) {
+  int left = steps;
+  int taken = must_go;
+  auto term = [&] {
+    const int made = std::max(0, target - own + taken);
+    const int drops = std::max(forced, made);
+    return drops + (unfed ? drops : made) + left;
+  };
+  int least = term();
+  if (unfed) return least;
+  // The counts of s 1, 2, ... as the bytes of one word, low to high: the largest s present is
+  // its highest byte that is not 0.
+  static_assert(N - 1 <= sizeof(uint64_t));
+  uint64_t bins = 0;
+  std::memcpy(&bins, with_s.data() + 1, N - 1);
+  while (bins != 0 && left > 0) {
+    const int byte = (63 - std::countl_zero(bins)) / 8;
+    const int s = byte + 1;
+    for (int n = with_s[std::size_t(s)]; n > 0; --n) {
+      ++taken;
+      left -= s;
+      const int t = term();
+      if (t >= least) return least;
+      least = t;
+    }
+    bins &= ~(uint64_t(0xff) << (8 * byte));
+  }
+  return least;
+}
+
+}  // namespace
+
+QUENLOR_ALWAYS_INLINE inline void QuietStepBound::sum_up_walkers(Value& value) const {
+  const bool unfed = rules_ == Rules::UNFED;
+  for (int x = 0; x < shogi::COLOR_NB; ++x) {
+    const Counts& c = value.counts[x];
+    int terms = 0;
+    for (int w = 0; w < WALKER_KINDS; ++w)
+      terms += least_term(c.walker_forced[std::size_t(w)], c.walkers[std::size_t(w)], c.target_walkers[std::size_t(w)],
+                          value.walker_must_go[std::size_t(x)][std::size_t(w)],
+                          value.walker_steps[std::size_t(x)][std::size_t(w)],
+                          value.walker_with_s[std::size_t(x)][std::size_t(w)], unfed);
+    value.walker_terms[std::size_t(x)] = int16_t(terms);
+  }
+  sum_up(value);
+}
+
 QUENLOR_ALWAYS_INLINE inline void QuietStepBound::sum_up(Value& value) const {
   const bool unfed = rules_ == Rules::UNFED;
   int need = 0;
   for (int x = 0; x < shogi::COLOR_NB; ++x) {
     const Counts& c = value.counts[x];
-    const auto& with_s = value.with_s[std::size_t(x)];
-    // The side's pawn term, least over its pawns taken: those that must go, then the ones of
-    // the largest s. Taking one more adds 0, 1 or 2 drops (never fewer as more are taken) and
-    // saves its s (never more as more are taken): once a step saves nothing, none after does.
-    int left = value.steps[std::size_t(x)];
-    int taken = value.must_go[std::size_t(x)];
-    auto term = [&] {
-      const int made = std::max(0, c.target_pawns - c.pawns + taken);
-      const int drops = std::max(int(c.pawn_forced), made);
-      return drops + (unfed ? drops : made) + left;
-    };
-    int least = term();
-    for (int s = 8; s >= 1 && !unfed && left > 0; --s)
-      for (int n = with_s[std::size_t(s)]; n > 0; --n) {
-        ++taken;
-        left -= s;
-        const int t = term();
-        if (t >= least) {
-          s = 0;
-          break;
-        }
-        least = t;
-      }
-    need += least + c.gain + c.other_kinds;
+    need += c.gain + c.other_kinds + value.walker_terms[std::size_t(x)] +
+            least_term(c.pawn_forced, c.pawns, c.target_pawns, value.must_go[std::size_t(x)],
+                       value.steps[std::size_t(x)], value.with_s[std::size_t(x)], unfed);
   }
   value.need = need;
 }
@@ -148,15 +274,15 @@ QUENLOR_ALWAYS_INLINE inline QuietStepBound::Value QuietStepBound::evaluate_body
     value.steps[std::size_t(c)] = 0;
   }
   for (int file = 1; file <= 9; ++file) count_file(pos, file, value);
-  sum_up(value);
+  count_walkers(pos, value);
+  sum_up_walkers(value);
   return value;
 }
 
-QUENLOR_ALWAYS_INLINE inline void QuietStepBound::after_body(const shogi::Position& child, shogi::Move m,
+template <typename Pos>
+QUENLOR_ALWAYS_INLINE inline void QuietStepBound::after_body(const Pos& child, shogi::Move m,
                                                              shogi::Piece captured, Value& value) const {
-  if (!m.is_drop() && captured == shogi::EMPTY && shogi::kind_of(m.piece()) != shogi::PAWN &&
-      !value.read.test(m.from()) && !value.read.test(m.to()))
-    return;
+  if (leaves_unchanged(value, m, captured)) return;
   // A capture changes the counts of the kind taken, a drop those of the kind dropped (both
   // sides': each side's forced drops read the other's board); a promotion changes none.
   const shogi::Piece changed_kind = m.is_drop() ? m.piece() : captured;
@@ -167,7 +293,18 @@ QUENLOR_ALWAYS_INLINE inline void QuietStepBound::after_body(const shogi::Positi
   const int to_file = shogi::file_of(m.to());
   bool changed = count_file(child, to_file, value);
   if (!m.is_drop() && shogi::file_of(m.from()) != to_file) changed |= count_file(child, shogi::file_of(m.from()), value);
-  if (changed || changed_kind != shogi::EMPTY) sum_up(value);
+  // A lance or knight moved, dropped or taken, or a square read for one filled or left.
+  const auto walker = [](shogi::Piece p) {
+    return p != shogi::EMPTY && (shogi::kind_of(p) == shogi::LANCE || shogi::kind_of(p) == shogi::KNIGHT);
+  };
+  const bool walkers = walker(m.piece()) || walker(captured) || value.walker_read.test(m.to()) ||
+                       (!m.is_drop() && value.walker_read.test(m.from()));
+  if (walkers) count_walkers(child, value);
+  const PieceKind changed_base = changed_kind == shogi::EMPTY ? shogi::NO_KIND : shogi::base_kind(shogi::kind_of(changed_kind));
+  if (walkers || changed_base == shogi::LANCE || changed_base == shogi::KNIGHT)
+    sum_up_walkers(value);
+  else if (changed || changed_kind != shogi::EMPTY)
+    sum_up(value);
 }
 
 QuietStepBound::Value QuietStepBound::evaluate(const shogi::Position& pos) const {
