@@ -13,8 +13,11 @@
 //                                   stepping back where they came from (lost tempi), king walks.
 //                                   Each game's end, and two positions inside it, are targets for
 //                                   every earlier position of the game.
-//   brute SEED COUNT DEPTH          small problems: the complete search (one and two threads) must
-//                                   find exactly the sequences that enumeration finds.
+//   brute SEED COUNT DEPTH [EXTRA]  small problems: the complete search (one and two threads) must
+//                                   find exactly the sequences that enumeration finds. The target
+//                                   is the end of a random line of DEPTH - EXTRA plies (EXTRA 0
+//                                   unless given; DEPTH itself for round trips back to the start),
+//                                   so that with EXTRA > 0 a solution must lose tempi.
 //   problems SEED COUNT DEPTH DIR [SLACK [FIRST]]
 //                                   problem files from random favoured lines, for comparing whole
 //                                   searches of two builds (SLACK: only problems whose start the
@@ -22,7 +25,8 @@
 //                                   all; FIRST: only the game starts from that one on).
 //   solve LIMIT FILE...             each problem file searched completely (THREADS threads, one
 //                                   unless set): its solution count, whether it is whole, its
-//                                   nodes and a digest of its sorted solutions.
+//                                   nodes and a digest of its sorted solutions (each solution too
+//                                   when SOLUTIONS is set).
 //
 // Along a line, as the walk does: before each move of the line the cuts first walk a few random
 // sidelines below the same position (so that what they keep by depth is overwritten and must be
@@ -454,7 +458,7 @@ std::set<std::vector<std::string>> complete_solutions(const Position& start, con
   return got;
 }
 
-int brute(unsigned seed, int count, int depth) {
+int brute(unsigned seed, int count, int depth, int extra) {
   std::mt19937 rng(seed);
   quenlor::prepare_search(quenlor::SearchMode::COMPLETE);
   const int starts = int(sizeof SMALL_STARTS / sizeof SMALL_STARTS[0]);
@@ -472,14 +476,21 @@ int brute(unsigned seed, int count, int depth) {
     }
     Position target = start;
     std::vector<Move> real;
-    for (int i = 0; i < depth; ++i) {
+    for (int i = 0; i < depth - extra; ++i) {
       shogi::MoveList moves;
       shogi::generate_legal_moves(target, moves);
       if (moves.empty()) break;
       real.push_back(picker.pick(target, moves));
       target.make_move(real.back());
     }
-    if (int(real.size()) < depth) continue;
+    if (int(real.size()) < depth - extra) continue;
+    if (extra % 2) {
+      // The side to move after DEPTH plies, with the line's board and hands.
+      std::string sfen = target.sfen();
+      const std::size_t side = sfen.find(' ') + 1;
+      sfen[side] = sfen[side] == 'b' ? 'w' : 'b';
+      target.set_sfen(sfen);
+    }
     Enumeration e{target, {}, {}};
     Position walker = start;
     e.walk(walker, depth);
@@ -504,8 +515,8 @@ int brute(unsigned seed, int count, int depth) {
       std::fflush(stdout);
     }
   }
-  std::printf("brute seed %u depth %d: %d problems, %lld solutions by enumeration, %d mismatches\n", seed, depth,
-              problems, (long long)solutions, mismatches);
+  std::printf("brute seed %u depth %d (line %d): %d problems, %lld solutions by enumeration, %d mismatches\n", seed,
+              depth, depth - extra, problems, (long long)solutions, mismatches);
   return mismatches ? 1 : 0;
 }
 
@@ -567,6 +578,12 @@ int solve(int64_t limit, int argc, char** argv) {
         for (char c : u) h = (h ^ uint8_t(c)) * 1099511628211ull;
         h = (h ^ uint8_t(' ')) * 1099511628211ull;
       }
+    if (std::getenv("SOLUTIONS"))
+      for (const auto& sol : got) {
+        std::string text;
+        for (const auto& u : sol) text += u + " ";
+        std::printf("solution %s\n", text.c_str());
+      }
     std::printf("%s solutions %zu whole %d digest %016llx nodes %lld\n", argv[a], got.size(),
                 int(int64_t(got.size()) < limit), (unsigned long long)h, (long long)nodes);
     std::fflush(stdout);
@@ -576,7 +593,7 @@ int solve(int64_t limit, int argc, char** argv) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: complete_cuts_audit lines FILE... | games SEED COUNT [LENGTH] | brute SEED COUNT DEPTH |\n"
+               "usage: complete_cuts_audit lines FILE... | games SEED COUNT [LENGTH] | brute SEED COUNT DEPTH [EXTRA] |\n"
                "       problems SEED COUNT DEPTH DIR [SLACK [FIRST]] | solve LIMIT FILE...\n");
   return 2;
 }
@@ -592,7 +609,9 @@ int main(int argc, char** argv) {
   if (mode == "lines") return lines(argc, argv, table);
   if (mode == "games" && argc >= 4)
     return games(unsigned(std::stoul(argv[2])), std::stoi(argv[3]), argc > 4 ? std::stoi(argv[4]) : 40, table);
-  if (mode == "brute" && argc >= 5) return brute(unsigned(std::stoul(argv[2])), std::stoi(argv[3]), std::stoi(argv[4]));
+  if (mode == "brute" && argc >= 5)
+    return brute(unsigned(std::stoul(argv[2])), std::stoi(argv[3]), std::stoi(argv[4]),
+                 std::clamp(argc > 5 ? std::stoi(argv[5]) : 0, 0, std::stoi(argv[4])));
   if (mode == "problems" && argc >= 6)
     return problems(unsigned(std::stoul(argv[2])), std::stoi(argv[3]), std::stoi(argv[4]), argv[5],
                     argc > 6 ? std::stoi(argv[6]) : -1, argc > 7 ? std::stoi(argv[7]) : 0);
