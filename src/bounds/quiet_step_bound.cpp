@@ -31,7 +31,7 @@ int step_forward(Color c, int sq) { return c == shogi::BLACK ? sq - 1 : sq + 1; 
 
 }  // namespace
 
-QuietStepBound::QuietStepBound(const shogi::Position& target, Rules rules) : target_(target), rules_(rules) {
+QuietStepBound::QuietStepBound(const shogi::Position& target, Rules rules) : rules_(rules) {
   for (int c = 0; c < shogi::COLOR_NB; ++c) {
     for (int k = shogi::PAWN; k <= shogi::KING; ++k) target_board_[c][k] = board_count(target, Color(c), PieceKind(k));
     for (int h = 0; h < shogi::HAND_KIND_NB; ++h) target_hand_[c][h] = target.hand_count(Color(c), shogi::HandKind(h));
@@ -218,6 +218,7 @@ QUENLOR_ALWAYS_INLINE inline int least_term(int forced, int own, int target, int
   // The counts of s 1, 2, ... as the bytes of one word, low to high: the largest s present is
   // its highest byte that is not 0.
   static_assert(N - 1 <= sizeof(uint64_t));
+  static_assert(std::endian::native == std::endian::little, "the bins are read low byte first");
   uint64_t bins = 0;
   std::memcpy(&bins, with_s.data() + 1, N - 1);
   while (bins != 0 && left > 0) {

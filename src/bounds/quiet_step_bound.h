@@ -171,7 +171,6 @@ class QuietStepBound {
   void after_body(const Pos& child, shogi::Move m, shogi::Piece captured, Value& value) const;
 
   static constexpr int KINDS = 9;  // base kinds pawn 1 ... king 8
-  const shogi::Position& target_;
   Rules rules_;
   int target_board_[shogi::COLOR_NB][KINDS];  // either form
   int target_hand_[shogi::COLOR_NB][shogi::HAND_KIND_NB];
