@@ -8,8 +8,10 @@
 // also judge each move's child before the move is made, as the complete search does; and for
 // them it reports how far the bounds fall short of the moves the sequence really makes. The
 // bound on both sides' plies together (QuietStepBound) is audited alone and with the complete
-// bounds, as the complete search asks it.
+// bounds, as the complete search asks it. So is the cut on where a forced capture happens
+// (CaptureMeeting), with its too strong form.
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "board/board_utils.h"
+#include "bounds/capture_meeting.h"
 #include "bounds/cost_calc.h"
 #include "bounds/matching_bound.h"
 #include "bounds/quiet_step_bound.h"
@@ -38,7 +41,30 @@ bool busy(const shogi::Position& pos, shogi::Move m) {
   return m.is_drop() || m.is_promotion() || pos.piece_on(m.to()) != shogi::EMPTY;
 }
 
-enum class Bounds { DEFAULT, EXACT_SUMS, MATCHING, COMPLETE, QUIET_STEPS, COMPLETE_AND_QUIET_STEPS, UNFED_QUIET_STEPS };
+enum class Bounds {
+  DEFAULT,
+  EXACT_SUMS,
+  MATCHING,
+  COMPLETE,
+  QUIET_STEPS,
+  COMPLETE_AND_QUIET_STEPS,
+  UNFED_QUIET_STEPS,
+  MEETING,
+  COMPLETE_AND_MEETING,
+  STILL_MEETING
+};
+
+// Whether the cut on where a forced capture happens prunes `pos`, the line's last made(), with
+// the spares of the line's matching bounds.
+bool meeting_prunes(const quenlor::CaptureMeeting& meeting, quenlor::ProvenBound& proven, const shogi::Position& pos,
+                    int64_t avail_s, int64_t avail_g) {
+  const unsigned sides = meeting.forcing_sides(pos);
+  if (!sides) return false;
+  constexpr int cap = quenlor::CaptureMeeting::MAX_SPARE;
+  const std::array<int, shogi::COLOR_NB> spare = {proven.spare(pos, shogi::BLACK, avail_s, cap),
+                                                  proven.spare(pos, shogi::WHITE, avail_g, cap)};
+  return meeting.prunes(pos, sides, spare);
+}
 
 struct Audit {
   const char* name;
@@ -67,7 +93,11 @@ int main(int argc, char** argv) {
                     {"quiet steps (both sides' plies)", Bounds::QUIET_STEPS},
                     {"complete and quiet steps", Bounds::COMPLETE_AND_QUIET_STEPS},
                     // Too strong on purpose: the audit must find it pruning real sequences.
-                    {"quiet steps unfed (too strong)", Bounds::UNFED_QUIET_STEPS}};
+                    {"quiet steps unfed (too strong)", Bounds::UNFED_QUIET_STEPS},
+                    {"capture meeting", Bounds::MEETING},
+                    {"complete and capture meeting", Bounds::COMPLETE_AND_MEETING},
+                    // Too strong on purpose, as above.
+                    {"capture meeting still (too strong)", Bounds::STILL_MEETING}};
   for (int game = 0; game < games; ++game) {
     shogi::Position start;
     start.set_sfen(starts[game % 4]);
@@ -108,6 +138,9 @@ int main(int argc, char** argv) {
     const quenlor::MatchingBound matching(target, fixed, quenlor::exact_reach_tables());
     const quenlor::QuietStepBound proven_quiet_steps(target);
     const quenlor::QuietStepBound unfed_quiet_steps(target, quenlor::QuietStepBound::Rules::UNFED);
+    const quenlor::CaptureMeeting proven_meeting(target, quenlor::exact_reach_tables());
+    const quenlor::CaptureMeeting still_meeting(target, quenlor::exact_reach_tables(),
+                                                quenlor::CaptureMeeting::Rules::STILL);
     for (Audit& audit : audits) {
       pos = start;
       // The complete search's bound follows the line move by move, as in the search.
@@ -118,7 +151,8 @@ int main(int argc, char** argv) {
         const int64_t avail_s = quenlor::available_moves_for_side(remaining, next, 0);
         const int64_t avail_g = quenlor::available_moves_for_side(remaining, next, 1);
         // As the search does, the complete bounds judge the move's child before it is made.
-        const bool complete = audit.bounds == Bounds::COMPLETE || audit.bounds == Bounds::COMPLETE_AND_QUIET_STEPS;
+        const bool complete = audit.bounds == Bounds::COMPLETE || audit.bounds == Bounds::COMPLETE_AND_QUIET_STEPS ||
+                              audit.bounds == Bounds::COMPLETE_AND_MEETING;
         const bool pruned_unmade =
             complete &&
             proven.prunes_unmade(quenlor::UnmadeChild(pos, line[i]), line[i], int64_t(i), avail_s, avail_g);
@@ -129,6 +163,20 @@ int main(int argc, char** argv) {
         const bool quiet_steps_prune = (audit.bounds == Bounds::QUIET_STEPS || audit.bounds == Bounds::UNFED_QUIET_STEPS ||
                                         audit.bounds == Bounds::COMPLETE_AND_QUIET_STEPS) &&
                                        quiet_steps.need(pos) > remaining;
+        if (audit.bounds == Bounds::MEETING || audit.bounds == Bounds::STILL_MEETING) {
+          const quenlor::CaptureMeeting& meeting =
+              audit.bounds == Bounds::MEETING ? proven_meeting : still_meeting;
+          if (!meeting_prunes(meeting, proven, pos, avail_s, avail_g)) continue;
+          ++audit.pruned;
+          if (audit.shown++ < 5) {
+            std::string moves;
+            for (shogi::Move m : line) moves += shogi::to_usi(m) + " ";
+            std::printf("[%s]\nstart  %s\ntarget %s\nmoves  %s\npruned after move %zu: avail (%lld, %lld)\n\n",
+                        audit.name, start.sfen().c_str(), target.sfen().c_str(), moves.c_str(), i + 1,
+                        (long long)avail_s, (long long)avail_g);
+          }
+          break;
+        }
         if (audit.bounds == Bounds::QUIET_STEPS || audit.bounds == Bounds::UNFED_QUIET_STEPS) {
           audit.need_sum += std::min(quiet_steps.need(pos), remaining + 1);
           audit.avail_sum += remaining;
@@ -152,7 +200,9 @@ int main(int argc, char** argv) {
                                                                          : matching.need(pos);
         audit.need_sum += std::min(need_s, int(avail_s) + 1) + std::min(need_g, int(avail_g) + 1);
         audit.avail_sum += avail_s + avail_g;
-        const bool prunes = pruned_unmade || quiet_steps_prune || need_s > avail_s || need_g > avail_g ||
+        const bool meeting_prune = audit.bounds == Bounds::COMPLETE_AND_MEETING && need_s <= avail_s &&
+                                   need_g <= avail_g && meeting_prunes(proven_meeting, proven, pos, avail_s, avail_g);
+        const bool prunes = pruned_unmade || quiet_steps_prune || meeting_prune || need_s > avail_s || need_g > avail_g ||
                             hand_distance(pos, target, shogi::BLACK) > avail_s ||
                             hand_distance(pos, target, shogi::WHITE) > avail_g;
         if (!prunes) continue;
@@ -169,8 +219,12 @@ int main(int argc, char** argv) {
       }
     }
   }
-  for (const Audit& audit : audits)
-    std::printf("%s bounds: %d of %d real sequences pruned somewhere; bounds sum to %.1f%% of the moves left\n",
-                audit.name, audit.pruned, games, 100.0 * double(audit.need_sum) / double(audit.avail_sum));
+  for (const Audit& audit : audits) {
+    std::printf("%s bounds: %d of %d real sequences pruned somewhere", audit.name, audit.pruned, games);
+    // The capture meeting is a cut, not a count of moves.
+    if (audit.avail_sum > 0)
+      std::printf("; bounds sum to %.1f%% of the moves left", 100.0 * double(audit.need_sum) / double(audit.avail_sum));
+    std::printf("\n");
+  }
   return 0;
 }

@@ -111,8 +111,10 @@ class MatchingBound {
              SourceMatching& matching) const;
   // The bound from each kind's share, asked in kind order: share_of(kind) -> const KindShare&.
   // Stops asking at a kind whose target squares cannot all be filled.
+  // With `extra_board`, every assignment's counted board moves are raised by that many: the
+  // bound of a line that makes that many board moves besides those counted for target squares.
   template <typename ShareOf>
-  static Need combine(ShareOf share_of);
+  static Need combine(ShareOf share_of, int extra_board = 0);
 
  private:
   // share() compiled with and without the processor's POPCNT instruction (platform/popcount_dispatch.h).
@@ -136,7 +138,7 @@ class MatchingBound {
 // convexly (see share()), so every kind's choices are few; only the range of d that the
 // kinds so far can give is kept.
 template <typename ShareOf>
-MatchingBound::Need MatchingBound::combine(ShareOf share_of) {
+MatchingBound::Need MatchingBound::combine(ShareOf share_of, int extra_board) {
   // Drops of one side are at most the pieces that can be in its hand: 38 besides the kings.
   constexpr int MAX_DROPS = 48;
   constexpr int FORBIDDEN = SourceMatching::FORBIDDEN;
@@ -187,7 +189,7 @@ MatchingBound::Need MatchingBound::combine(ShareOf share_of) {
   for (int d = lo; d <= hi; ++d) {
     if (least_board[d] >= FORBIDDEN) continue;
     const int drops = base_drops + d + drop_offset, captures = drops + hand_gain;
-    const int board = least_board[d] + board_offset;
+    const int board = least_board[d] + board_offset + extra_board;
     best.bound = std::min(best.bound, drops + std::max(board, captures));
     best.after_quiet_move = std::min(best.after_quiet_move, drops + std::max(board - 1, captures));
   }

@@ -1,5 +1,6 @@
 #include "bounds/matching_tracker.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace quenlor {
@@ -55,6 +56,25 @@ int MatchingTracker::need(const shogi::Position& pos, shogi::Color side) {
   level.bound[side] = need.bound;
   level.after_quiet_move[side] = need.after_quiet_move;
   return need.bound;
+}
+
+int MatchingTracker::spare(const shogi::Position& pos, shogi::Color side, int avail, int cap) {
+  const int bound = need(pos, side);
+  if (bound > avail) return -1;
+  Level& level = levels_[std::size_t(top_)];
+  auto share_of = [&](shogi::PieceKind kind) -> const KindShare& {
+    int32_t& depth = level.share_depth[side][kind];
+    if (depth == UNKNOWN) {
+      bound_.share(pos, side, kind, level.shares[side][kind], matching_);
+      depth = int32_t(top_);
+    }
+    return levels_[std::size_t(depth)].shares[side][kind];
+  };
+  // The bound grows by at most one with each board move more.
+  int x = avail - bound;
+  while (x <= cap && MatchingBound::combine(share_of, x + 1).bound <= avail) ++x;
+  assert(x > cap || MatchingBound::combine(share_of, x).bound <= avail);
+  return std::min(x, cap + 1);
 }
 
 bool MatchingTracker::prunes_gainless(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail) {

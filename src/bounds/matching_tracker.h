@@ -39,6 +39,10 @@ class MatchingTracker {
 
   // The side's matching bound of `pos`, the position given by the last made().
   int need(const shogi::Position& pos, shogi::Color side);
+  // The most board moves the side can make besides those its bound counts for target squares,
+  // within `avail` moves (see MatchingBound::combine's extra_board): -1 when the bound itself is
+  // over, cap + 1 when more than cap.
+  int spare(const shogi::Position& pos, shogi::Color side, int avail, int cap);
 
   // Before the move m is made from `parent`, the line's position of depth d: true when its
   // mover's bound after it is surely over `avail`, the mover's moves left then. That is so when

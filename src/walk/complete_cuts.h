@@ -5,12 +5,14 @@
 // lower bound.
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "bounds/bound_tracker.h"
+#include "bounds/capture_meeting.h"
 #include "bounds/cost_calc.h"
 #include "bounds/matching_bound.h"
 #include "bounds/matching_tracker.h"
@@ -65,6 +67,11 @@ class ProvenBound {
     return tracker_.sums_prune_unmade(child, m, d, avail_s, avail_g);
   }
   const MatchingBound& matching() const { return matching_; }
+  // The side's spare board moves by its matching bound at `child`, the last made() (see
+  // MatchingTracker::spare).
+  int spare(const shogi::Position& child, shogi::Color side, int64_t avail, int cap) {
+    return matching_line_.spare(child, side, int(avail), cap);
+  }
   CostPair need(const shogi::Position& child, int64_t avail_s, int64_t avail_g) {
     tracker_.settle_last(child);
     CostPair need = tracker_.need(child, avail_s, avail_g);
@@ -94,6 +101,7 @@ class CompleteCuts {
         bound_(start, target, request.fixed_rfs),
         descent_(target, request.max_depth, debug_path, bound_, stats, *request.reporter),
         quiet_steps_(target),
+        meeting_(target, *complete_bound_rules().reach),
         quiet_line_(1, Quiet{quiet_steps_.evaluate(start), true}),
         target_(target),
         request_(request),
@@ -124,6 +132,7 @@ class CompleteCuts {
       pruned = cut_order_.cheap_first() ? quiet_steps_prune(child, d) || descent_.prunes(child, d, k)
                                         : descent_.prunes(child, d, k) || quiet_steps_prune(child, d);
     }
+    pruned = pruned || meeting_prunes(child, d);
     profile_.count(d, pruned);
     return pruned;
   }
@@ -218,6 +227,26 @@ class CompleteCuts {
     descent_.count_side_bound_prune(d);
     return true;
   }
+  // Where a forced capture must happen (CaptureMeeting): asked only of a child the other cuts
+  // keep, and counted as they count a side-bound prune.
+  bool meeting_prunes(const shogi::Position& child, int64_t d) {
+    const unsigned sides = meeting_.forcing_sides(child);
+    if (!sides) return false;
+    const int64_t remain_child = request_.max_depth - (d + 1);
+    const int next = child.side_to_move();
+    const int64_t avail[shogi::COLOR_NB] = {available_moves_for_side(remain_child, next, 0),
+                                            available_moves_for_side(remain_child, next, 1)};
+    // With a move to spare on both sides, any capture can be paid for (see CaptureMeeting).
+    std::array<int, shogi::COLOR_NB> spare;
+    for (int c = 0; c < shogi::COLOR_NB; ++c) spare[std::size_t(c)] = bound_.spare(child, shogi::Color(c), avail[c], 0);
+    if (spare[0] > 0 && spare[1] > 0) return false;
+    for (int c = 0; c < shogi::COLOR_NB; ++c)
+      if (spare[std::size_t(c)] > 0)
+        spare[std::size_t(c)] = bound_.spare(child, shogi::Color(c), avail[c], CaptureMeeting::MAX_SPARE);
+    if (!meeting_.prunes(child, sides, spare)) return false;
+    descent_.count_side_bound_prune(d);
+    return true;
+  }
   // Whether the side bounds are over for the child of the last made(), as the descent test
   // would find them.
   bool side_bounds_over(const shogi::Position& child, int64_t d) {
@@ -235,6 +264,7 @@ class CompleteCuts {
   ProvenBound bound_;
   DescentTest<ProvenBound> descent_;
   QuietStepBound quiet_steps_;
+  CaptureMeeting meeting_;
   // By depth, the line's positions: known once the descent test kept the position (and at the
   // start); the positions a work unit's moves lead to before its walk begins are not.
   struct Quiet {
