@@ -30,13 +30,11 @@ bool prunes_somewhere(const shogi::Position& start, const std::vector<shogi::Mov
   ProvenBound bound(start, target, {});
   shogi::Position pos = start;
   auto prunes_here = [&](int remaining) {
-    const unsigned sides = meeting.forcing_sides(pos);
-    if (!sides) return false;
     const int next = pos.side_to_move();
     const std::array<int, shogi::COLOR_NB> spare = {
         bound.spare(pos, shogi::BLACK, available_moves_for_side(remaining, next, 0), CaptureMeeting::MAX_SPARE),
         bound.spare(pos, shogi::WHITE, available_moves_for_side(remaining, next, 1), CaptureMeeting::MAX_SPARE)};
-    return meeting.prunes(pos, sides, spare);
+    return meeting.prunes(pos, spare);
   };
   if (prunes_here(int(line.size()))) return true;
   for (std::size_t i = 0; i < line.size(); ++i) {
@@ -106,7 +104,6 @@ TEST(CaptureMeetingTest, PrunesWhereTheCapturerCannotMeetItsVictimInTime) {
     const shogi::Position start = position(c.start), target = position(c.target);
     const CaptureMeeting meeting(target, exact_reach_tables());
     ProvenBound bound(start, target, {});
-    const unsigned sides = meeting.forcing_sides(start);
     const int next = start.side_to_move();
     const std::array<int, shogi::COLOR_NB> spare = {
         bound.spare(start, shogi::BLACK, available_moves_for_side(c.plies, next, 0), CaptureMeeting::MAX_SPARE),
@@ -114,7 +111,7 @@ TEST(CaptureMeetingTest, PrunesWhereTheCapturerCannotMeetItsVictimInTime) {
     // The side bounds keep the start: only the meeting can tell.
     EXPECT_GE(spare[0], 0) << c.what;
     EXPECT_GE(spare[1], 0) << c.what;
-    EXPECT_EQ(meeting.prunes(start, sides, spare), c.prunes) << c.what;
+    EXPECT_EQ(meeting.prunes(start, spare), c.prunes) << c.what;
     EXPECT_EQ(testing::enumerated_solutions(start, target.key(), c.plies).empty(), c.prunes) << c.what;
   }
 }

@@ -58,12 +58,10 @@ enum class Bounds {
 // the spares of the line's matching bounds.
 bool meeting_prunes(const quenlor::CaptureMeeting& meeting, quenlor::ProvenBound& proven, const shogi::Position& pos,
                     int64_t avail_s, int64_t avail_g) {
-  const unsigned sides = meeting.forcing_sides(pos);
-  if (!sides) return false;
   constexpr int cap = quenlor::CaptureMeeting::MAX_SPARE;
   const std::array<int, shogi::COLOR_NB> spare = {proven.spare(pos, shogi::BLACK, avail_s, cap),
                                                   proven.spare(pos, shogi::WHITE, avail_g, cap)};
-  return meeting.prunes(pos, sides, spare);
+  return meeting.prunes(pos, spare);
 }
 
 struct Audit {

@@ -142,6 +142,16 @@ int CaptureMeeting::forced_drops(const Position& pos, Color y, PieceKind kind) c
   return std::max({0, target_board_[y][kind] - board(y), hand - target_hand, other_surplus - target_hand + hand});
 }
 
+namespace {
+
+// Whether the board holds more than n pieces of b, without counting them all.
+bool more_than(Bitboard b, int n) {
+  for (; n > 0 && b; --n) b = Bitboard(b.word() & (b.word() - 1));
+  return bool(b);
+}
+
+}  // namespace
+
 unsigned CaptureMeeting::forced_kinds(const Position& pos, Color x) const {
   const Color y = shogi::opposite(x);
   unsigned kinds = 0;
@@ -153,13 +163,9 @@ unsigned CaptureMeeting::forced_kinds(const Position& pos, Color x) const {
     }
     Bitboard theirs = pos.pieces(y, kind);
     if (shogi::can_promote_kind(kind)) theirs |= pos.pieces(y, shogi::promote_kind(kind));
-    if (theirs.count() > target_board_[y][kind]) kinds |= 1u << hk;
+    if (more_than(theirs, target_board_[y][kind])) kinds |= 1u << hk;
   }
   return kinds;
-}
-
-unsigned CaptureMeeting::forcing_sides(const Position& pos) const {
-  return (forced_kinds(pos, shogi::BLACK) ? 1u : 0u) | (forced_kinds(pos, shogi::WHITE) ? 2u : 0u);
 }
 
 bool CaptureMeeting::meeting_possible(const Position& pos, Color x, int hk, int spare_x, int spare_y) const {
@@ -197,12 +203,12 @@ bool CaptureMeeting::meeting_possible(const Position& pos, Color x, int hk, int 
   return false;
 }
 
-bool CaptureMeeting::prunes(const Position& pos, unsigned sides, const std::array<int, shogi::COLOR_NB>& spare) const {
+bool CaptureMeeting::prunes(const Position& pos, const std::array<int, shogi::COLOR_NB>& spare) const {
+  // Spares below 0 mean the side bounds already prune.
+  if (spare[0] < 0 || spare[1] < 0) return false;
+  if (rules_ == Rules::PROVEN && spare[0] >= 1 && spare[1] >= 1) return false;
   for (int c = 0; c < shogi::COLOR_NB; ++c) {
-    if (!(sides >> c & 1)) continue;
     const Color x = Color(c), y = shogi::opposite(x);
-    // Spares below 0 mean the side bounds already prune.
-    if (spare[x] < 0 || spare[y] < 0) return false;
     for (unsigned kinds = forced_kinds(pos, x); kinds; kinds &= kinds - 1) {
       const int hk = __builtin_ctz(kinds);
       if (!meeting_possible(pos, x, hk, spare[x], spare[y])) return true;

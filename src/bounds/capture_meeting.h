@@ -80,11 +80,11 @@ class CaptureMeeting {
 
   CaptureMeeting(const shogi::Position& target, const ReachTables& reach, Rules rules = Rules::PROVEN);
 
-  // Whether some capture is forced on either side in `pos` (bit X set for side X).
-  unsigned forcing_sides(const shogi::Position& pos) const;
-  // Whether `pos` has no solution, given each side's spare board moves (see above; above
-  // MAX_SPARE: any number more). Only the sides in `sides` (from forcing_sides) are asked of.
-  bool prunes(const shogi::Position& pos, unsigned sides, const std::array<int, shogi::COLOR_NB>& spare) const;
+  // Whether `pos` has no solution, given each side's spare board moves (see above; -1: the side
+  // bounds prune; above MAX_SPARE: any number more). With a move to spare on both sides, any
+  // capture can be paid for: a victim dropped for it and a capturer dropped for it and taken
+  // later.
+  bool prunes(const shogi::Position& pos, const std::array<int, shogi::COLOR_NB>& spare) const;
 
  private:
   using Reach = std::array<shogi::Bitboard, MAX_SPARE + 1>;  // by budget b: squares costing <= b

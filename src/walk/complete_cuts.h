@@ -230,20 +230,19 @@ class CompleteCuts {
   // Where a forced capture must happen (CaptureMeeting): asked only of a child the other cuts
   // keep, and counted as they count a side-bound prune.
   bool meeting_prunes(const shogi::Position& child, int64_t d) {
-    const unsigned sides = meeting_.forcing_sides(child);
-    if (!sides) return false;
     const int64_t remain_child = request_.max_depth - (d + 1);
     const int next = child.side_to_move();
     const int64_t avail[shogi::COLOR_NB] = {available_moves_for_side(remain_child, next, 0),
                                             available_moves_for_side(remain_child, next, 1)};
-    // With a move to spare on both sides, any capture can be paid for (see CaptureMeeting).
+    // Whether each side has a move to spare first (most often it is known from its bound alone):
+    // with one on both sides, any capture can be paid for.
     std::array<int, shogi::COLOR_NB> spare;
     for (int c = 0; c < shogi::COLOR_NB; ++c) spare[std::size_t(c)] = bound_.spare(child, shogi::Color(c), avail[c], 0);
-    if (spare[0] > 0 && spare[1] > 0) return false;
+    if (spare[0] != 0 && spare[1] != 0) return false;
     for (int c = 0; c < shogi::COLOR_NB; ++c)
       if (spare[std::size_t(c)] > 0)
         spare[std::size_t(c)] = bound_.spare(child, shogi::Color(c), avail[c], CaptureMeeting::MAX_SPARE);
-    if (!meeting_.prunes(child, sides, spare)) return false;
+    if (!meeting_.prunes(child, spare)) return false;
     descent_.count_side_bound_prune(d);
     return true;
   }
