@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bounds/cost_pair.h"
+#include "shogi/hand.h"
 
 namespace quenlor {
 
@@ -69,8 +70,17 @@ CaptureMeeting::CaptureMeeting(const Position& target, const ReachTables& reach,
     ++target_board_[c][base];
     if (base == shogi::KING) target_king[c] = true;
   }
-  for (int c = 0; c < shogi::COLOR_NB; ++c)
+  for (int c = 0; c < shogi::COLOR_NB; ++c) {
     for (int hk = 0; hk < shogi::HAND_KIND_NB; ++hk) target_hand_[c][hk] = target.hand_count(Color(c), shogi::HandKind(hk));
+    target_hand_bits_[c] = target.hand(Color(c)).bits();
+  }
+  for (int hk = 0; hk < shogi::HAND_KIND_NB; ++hk) {
+    shogi::Hand low, full;
+    low.add(shogi::HandKind(hk));
+    full.add(shogi::HandKind(hk), shogi::Hand::capacity(shogi::HandKind(hk)));
+    guard_[hk] = full.bits() + low.bits();
+    guards_ |= guard_[hk];
+  }
 
   for (int code = 1; code < shogi::PIECE_NB; ++code) {
     const PieceKind k = shogi::kind_of(code);
@@ -155,9 +165,11 @@ bool more_than(Bitboard b, int n) {
 unsigned CaptureMeeting::forced_kinds(const Position& pos, Color x) const {
   const Color y = shogi::opposite(x);
   unsigned kinds = 0;
+  // The kinds of which the hand holds fewer than the target's, all at once.
+  const uint32_t short_of = ~((pos.hand(x).bits() | guards_) - target_hand_bits_[x]) & guards_;
   for (int hk = 0; hk < shogi::HAND_KIND_NB; ++hk) {
     const PieceKind kind = shogi::HAND_KIND_TO_KIND[hk];
-    if (target_hand_[x][hk] > pos.hand_count(x, shogi::HandKind(hk))) {
+    if (short_of & guard_[hk]) {
       kinds |= 1u << hk;
       continue;
     }

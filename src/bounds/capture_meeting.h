@@ -98,6 +98,11 @@ class CaptureMeeting {
   Rules rules_;
   int target_board_[shogi::COLOR_NB][shogi::KIND_NB] = {};  // by base kind, either form
   int target_hand_[shogi::COLOR_NB][shogi::HAND_KIND_NB] = {};
+  uint32_t target_hand_bits_[shogi::COLOR_NB] = {};
+  // By hand kind: the bit just above its field in a hand's bits, which a field that is too
+  // small clears when the target's hand is taken from the hand with every such bit set.
+  uint32_t guard_[shogi::HAND_KIND_NB] = {};
+  uint32_t guards_ = 0;
   // By piece code and square: the squares it reaches within b moves, in either form.
   std::vector<Reach> near_;  // [code * 81 + sq]
   // By side, base kind, form (unpromoted, promoted) and square: the squares a piece of that kind

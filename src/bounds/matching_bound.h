@@ -75,9 +75,12 @@ class MatchingBound {
   // can bring it down to: the bound with one board move fewer counted. A quiet move changes one
   // piece's costs, each by at most one (the move itself is a way), so it takes at most one from
   // each assignment's counted board moves and leaves its drops and captures.
+  // And the bound of a line that makes one board move more than those counted for target
+  // squares (each assignment's counted board moves raised by one).
   struct Need {
     int bound;
     int after_quiet_move;
+    int after_extra_move = INF;
   };
 
   // The pair (black's bound, white's bound); INF for a side that cannot reach the target.
@@ -111,10 +114,13 @@ class MatchingBound {
              SourceMatching& matching) const;
   // The bound from each kind's share, asked in kind order: share_of(kind) -> const KindShare&.
   // Stops asking at a kind whose target squares cannot all be filled.
-  // With `extra_board`, every assignment's counted board moves are raised by that many: the
-  // bound of a line that makes that many board moves besides those counted for target squares.
   template <typename ShareOf>
-  static Need combine(ShareOf share_of, int extra_board = 0);
+  static Need combine(ShareOf share_of);
+  // The same kinds' choices joined, handed to each(drops, board, captures): once for each
+  // number of drops that some assignment gives, with its least counted board moves; none when
+  // some target square cannot be filled. The bound is the least of drops + max(board, captures).
+  template <typename ShareOf, typename Each>
+  static void combine_rows(ShareOf share_of, Each each);
 
  private:
   // share() compiled with and without the processor's POPCNT instruction (platform/popcount_dispatch.h).
@@ -138,7 +144,18 @@ class MatchingBound {
 // convexly (see share()), so every kind's choices are few; only the range of d that the
 // kinds so far can give is kept.
 template <typename ShareOf>
-MatchingBound::Need MatchingBound::combine(ShareOf share_of, int extra_board) {
+MatchingBound::Need MatchingBound::combine(ShareOf share_of) {
+  Need best{INF, INF, INF};
+  combine_rows(share_of, [&](int drops, int board, int captures) {
+    best.bound = std::min(best.bound, drops + std::max(board, captures));
+    best.after_quiet_move = std::min(best.after_quiet_move, drops + std::max(board - 1, captures));
+    best.after_extra_move = std::min(best.after_extra_move, drops + std::max(board + 1, captures));
+  });
+  return best;
+}
+
+template <typename ShareOf, typename Each>
+void MatchingBound::combine_rows(ShareOf share_of, Each each) {
   // Drops of one side are at most the pieces that can be in its hand: 38 besides the kings.
   constexpr int MAX_DROPS = 48;
   constexpr int FORBIDDEN = SourceMatching::FORBIDDEN;
@@ -161,18 +178,18 @@ MatchingBound::Need MatchingBound::combine(ShareOf share_of, int extra_board) {
       base_drops += s.forced;
       continue;
     }
-    if (!s.choices) return {INF, INF};
+    if (!s.choices) return;
     if (s.choices == 1) {
       drop_offset += s.drops[0];
       board_offset += s.board[0];
       hi = std::min(hi, MAX_DROPS - drop_offset);
-      if (lo > hi) return {INF, INF};  // more drops than any hand can make
+      if (lo > hi) return;  // more drops than any hand can make
       continue;
     }
     // A kind's choices come with ever more drops.
     const int room = MAX_DROPS - drop_offset;
     const int next_lo = lo + s.drops[0], next_hi = std::min(room, hi + s.drops[std::size_t(s.choices - 1)]);
-    if (next_lo > next_hi) return {INF, INF};
+    if (next_lo > next_hi) return;
     std::fill(next + next_lo, next + next_hi + 1, FORBIDDEN);
     for (int c = 0; c < s.choices; ++c) {
       const int drops = s.drops[std::size_t(c)], board = s.board[std::size_t(c)];
@@ -185,15 +202,11 @@ MatchingBound::Need MatchingBound::combine(ShareOf share_of, int extra_board) {
     hi = next_hi;
   }
 
-  Need best{INF, INF};
   for (int d = lo; d <= hi; ++d) {
     if (least_board[d] >= FORBIDDEN) continue;
-    const int drops = base_drops + d + drop_offset, captures = drops + hand_gain;
-    const int board = least_board[d] + board_offset + extra_board;
-    best.bound = std::min(best.bound, drops + std::max(board, captures));
-    best.after_quiet_move = std::min(best.after_quiet_move, drops + std::max(board - 1, captures));
+    const int drops = base_drops + d + drop_offset;
+    each(drops, least_board[d] + board_offset, drops + hand_gain);
   }
-  return best;
 }
 
 }  // namespace quenlor

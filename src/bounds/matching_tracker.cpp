@@ -15,6 +15,7 @@ void MatchingTracker::apply() {
   level.share_depth = levels_[at - 1].share_depth;
   level.bound = levels_[at - 1].bound;
   level.after_quiet_move = levels_[at - 1].after_quiet_move;
+  level.after_extra_move = levels_[at - 1].after_extra_move;
   level.drops_known = 0;
 
   // What each share depends on (see KindShare): the mover's shares of the kind it moved or
@@ -55,6 +56,7 @@ int MatchingTracker::need(const shogi::Position& pos, shogi::Color side) {
   assert(need.bound == bound_.need(pos, side));
   level.bound[side] = need.bound;
   level.after_quiet_move[side] = need.after_quiet_move;
+  level.after_extra_move[side] = need.after_extra_move;
   return need.bound;
 }
 
@@ -62,19 +64,29 @@ int MatchingTracker::spare(const shogi::Position& pos, shogi::Color side, int av
   const int bound = need(pos, side);
   if (bound > avail) return -1;
   Level& level = levels_[std::size_t(top_)];
-  auto share_of = [&](shogi::PieceKind kind) -> const KindShare& {
-    int32_t& depth = level.share_depth[side][kind];
-    if (depth == UNKNOWN) {
-      bound_.share(pos, side, kind, level.shares[side][kind], matching_);
-      depth = int32_t(top_);
-    }
-    return levels_[std::size_t(depth)].shares[side][kind];
-  };
-  // The bound grows by at most one with each board move more.
-  int x = avail - bound;
-  while (x <= cap && MatchingBound::combine(share_of, x + 1).bound <= avail) ++x;
-  assert(x > cap || MatchingBound::combine(share_of, x).bound <= avail);
-  return std::min(x, cap + 1);
+  // The bound grows by at most one with each board move more: a move to spare at least when the
+  // bound leaves one, or when it stays within `avail` with one board move more.
+  if (bound < avail && cap == 0) return 1;
+  assert(level.after_extra_move[side] != UNKNOWN);
+  if (level.after_extra_move[side] > avail) return 0;
+  if (cap == 0) return 1;
+  // The largest x with drops + max(board + x, captures) <= avail for some assignment's drops,
+  // board moves and captures.
+  int best = -1;
+  MatchingBound::combine_rows(
+      [&](shogi::PieceKind kind) -> const KindShare& {
+        int32_t& depth = level.share_depth[side][kind];
+        if (depth == UNKNOWN) {
+          bound_.share(pos, side, kind, level.shares[side][kind], matching_);
+          depth = int32_t(top_);
+        }
+        return levels_[std::size_t(depth)].shares[side][kind];
+      },
+      [&](int drops, int board, int captures) {
+        if (drops + captures <= avail) best = std::max(best, avail - drops - board);
+      });
+  assert(best >= 1);
+  return std::min(best, cap + 1);
 }
 
 bool MatchingTracker::prunes_gainless(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail) {

@@ -21,6 +21,7 @@ class MatchingTracker {
     for (auto& side : levels_[0].share_depth) side.fill(UNKNOWN);
     levels_[0].bound.fill(UNKNOWN);
     levels_[0].after_quiet_move.fill(UNKNOWN);
+    levels_[0].after_extra_move.fill(UNKNOWN);
   }
 
   // Move m, which took `captured` (EMPTY: nothing), was made from the line's position of
@@ -68,6 +69,7 @@ class MatchingTracker {
     std::array<std::array<KindShare, KINDS>, 2> shares;
     std::array<int32_t, 2> bound;
     std::array<int32_t, 2> after_quiet_move;
+    std::array<int32_t, 2> after_extra_move;
     uint32_t drops_known = 0;  // bit kind: drop_targets[kind] holds for the side to move
     std::array<MatchingBound::DropTargets, KINDS> drop_targets;
   };
