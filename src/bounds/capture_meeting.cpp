@@ -215,14 +215,15 @@ bool CaptureMeeting::meeting_possible(const Position& pos, Color x, int hk, int 
   return false;
 }
 
-bool CaptureMeeting::prunes(const Position& pos, const std::array<int, shogi::COLOR_NB>& spare) const {
+bool CaptureMeeting::prunes(const Position& pos, const std::array<int, shogi::COLOR_NB>& spare,
+                            const std::array<unsigned, shogi::COLOR_NB>& kinds) const {
   // Spares below 0 mean the side bounds already prune.
   if (spare[0] < 0 || spare[1] < 0) return false;
   if (rules_ == Rules::PROVEN && spare[0] >= 1 && spare[1] >= 1) return false;
   for (int c = 0; c < shogi::COLOR_NB; ++c) {
     const Color x = Color(c), y = shogi::opposite(x);
-    for (unsigned kinds = forced_kinds(pos, x); kinds; kinds &= kinds - 1) {
-      const int hk = __builtin_ctz(kinds);
+    for (unsigned left = kinds[x]; left; left &= left - 1) {
+      const int hk = __builtin_ctz(left);
       if (!meeting_possible(pos, x, hk, spare[x], spare[y])) return true;
     }
   }

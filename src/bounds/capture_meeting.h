@@ -81,15 +81,20 @@ class CaptureMeeting {
   CaptureMeeting(const shogi::Position& target, const ReachTables& reach, Rules rules = Rules::PROVEN);
 
   // Whether `pos` has no solution, given each side's spare board moves (see above; -1: the side
-  // bounds prune; above MAX_SPARE: any number more). With a move to spare on both sides, any
-  // capture can be paid for: a victim dropped for it and a capturer dropped for it and taken
-  // later.
-  bool prunes(const shogi::Position& pos, const std::array<int, shogi::COLOR_NB>& spare) const;
+  // bounds prune; above MAX_SPARE: any number more) and the kinds each side must take (by side,
+  // as forced_kinds gives them). With a move to spare on both sides, any capture can be paid for:
+  // a victim dropped for it and a capturer dropped for it and taken later.
+  bool prunes(const shogi::Position& pos, const std::array<int, shogi::COLOR_NB>& spare,
+              const std::array<unsigned, shogi::COLOR_NB>& kinds) const;
+  bool prunes(const shogi::Position& pos, const std::array<int, shogi::COLOR_NB>& spare) const {
+    return prunes(pos, spare, {forced_kinds(pos, shogi::BLACK), forced_kinds(pos, shogi::WHITE)});
+  }
+  // The kinds (bit: hand kind) side x must take from the other side in `pos`. Only captures and
+  // drops change them.
+  unsigned forced_kinds(const shogi::Position& pos, shogi::Color x) const;
 
  private:
   using Reach = std::array<shogi::Bitboard, MAX_SPARE + 1>;  // by budget b: squares costing <= b
-  // The kinds (hand kinds) side X must take from the other side in `pos`, as bits.
-  unsigned forced_kinds(const shogi::Position& pos, shogi::Color x) const;
   // Whether X can take a piece of hand kind hk within the spares.
   bool meeting_possible(const shogi::Position& pos, shogi::Color x, int hk, int spare_x, int spare_y) const;
   // Y's forced drops of a kind, as the matching bound counts them.

@@ -102,6 +102,8 @@ class CompleteCuts {
         descent_(target, request.max_depth, debug_path, bound_, stats, *request.reporter),
         quiet_steps_(target),
         meeting_(target, *complete_bound_rules().reach),
+        forced_line_(1, Forced{{meeting_.forced_kinds(start, shogi::BLACK), meeting_.forced_kinds(start, shogi::WHITE)},
+                               true}),
         quiet_line_(1, Quiet{quiet_steps_.evaluate(start), true}),
         target_(target),
         request_(request),
@@ -119,6 +121,12 @@ class CompleteCuts {
     quiet_line_[std::size_t(d + 1)].known = false;
     last_move_ = m;
     last_captured_ = undo.captured;
+    // The kinds each side must take change only with a capture or a drop.
+    if (forced_line_.size() <= std::size_t(d + 1)) forced_line_.resize(std::size_t(d + 2));
+    Forced& forced = forced_line_[std::size_t(d + 1)];
+    const Forced& before = forced_line_[std::size_t(d)];
+    forced.known = before.known && !m.is_drop() && undo.captured == shogi::EMPTY;
+    if (forced.known) forced.kinds = before.kinds;
   }
   // The descent test and the plies of both sides together (QuietStepBound), counted as a
   // prune of the move-count bounds, in the order that costs least (see CutOrder). A traced
@@ -230,6 +238,14 @@ class CompleteCuts {
   // Where a forced capture must happen (CaptureMeeting): asked only of a child the other cuts
   // keep, and counted as they count a side-bound prune.
   bool meeting_prunes(const shogi::Position& child, int64_t d) {
+    Forced& forced = forced_line_[std::size_t(d + 1)];
+    if (!forced.known) {
+      forced.kinds = {meeting_.forced_kinds(child, shogi::BLACK), meeting_.forced_kinds(child, shogi::WHITE)};
+      forced.known = true;
+    }
+    assert(forced.kinds[0] == meeting_.forced_kinds(child, shogi::BLACK) &&
+           forced.kinds[1] == meeting_.forced_kinds(child, shogi::WHITE));
+    if (!forced.kinds[0] && !forced.kinds[1]) return false;
     const int64_t remain_child = request_.max_depth - (d + 1);
     const int next = child.side_to_move();
     const int64_t avail[shogi::COLOR_NB] = {available_moves_for_side(remain_child, next, 0),
@@ -242,7 +258,7 @@ class CompleteCuts {
     for (int c = 0; c < shogi::COLOR_NB; ++c)
       if (spare[std::size_t(c)] > 0)
         spare[std::size_t(c)] = bound_.spare(child, shogi::Color(c), avail[c], CaptureMeeting::MAX_SPARE);
-    if (!meeting_.prunes(child, spare)) return false;
+    if (!meeting_.prunes(child, spare, forced.kinds)) return false;
     descent_.count_side_bound_prune(d);
     return true;
   }
@@ -264,6 +280,14 @@ class CompleteCuts {
   DescentTest<ProvenBound> descent_;
   QuietStepBound quiet_steps_;
   CaptureMeeting meeting_;
+  // By depth, the line's positions (every line is made move by move from the start): the kinds
+  // each side must take (CaptureMeeting::forced_kinds), when known: worked out for a child the
+  // other cuts keep, and kept from its parent's over a move that neither takes nor drops.
+  struct Forced {
+    std::array<unsigned, shogi::COLOR_NB> kinds{};
+    bool known = false;
+  };
+  std::vector<Forced> forced_line_;
   // By depth, the line's positions: known once the descent test kept the position (and at the
   // start); the positions a work unit's moves lead to before its walk begins are not.
   struct Quiet {
