@@ -4,58 +4,58 @@
 // stands at that time. When neither side can pay for bringing the two together, the position
 // has no solution.
 //
-// When a capture is forced. X's hand of k grows only by X's captures of k and its board pieces
-// of k; Y's board pieces of k leave the board only when X takes them. So X takes a k at least
-// once when the target's hand of X holds more k than X's hand now, or the target's board holds
-// fewer of Y's k (either form) than the board now.
+// When a capture is forced. X's hand of k grows only when X takes a k, and Y's board pieces of k
+// (either form) leave the board only when X takes them. So X takes a k at least once when the
+// target's hand of X holds more k than X's hand now, or the target's board holds fewer of Y's k
+// than the board now.
+//
+// The spare moves. Each side's matching bound (matching_bound.h) follows the pieces that end on
+// the side's target squares: a line's moves of the side are at least
+//   drops + max(board moves, captures),
+// where the board moves are at least the sum, over its target squares (in place or not), of the
+// moves of the piece that ends there from its last drop on, each at least the table's cost of
+// that piece to that square (reach; make - 1 after a drop), and the bound's argument for the
+// pieces in place rewrites such an assignment into one of its own that costs no more, with no
+// more drops. So when the side also makes x board moves that are no such piece's counted moves,
+// or that lie beyond its table cost, it makes at least M(x), the least over the bound's
+// assignments of drops + max(board + x, captures). spare_X is the largest x with M_X(x) within
+// X's moves left (-1 when M_X(0) is over): over the bound's choices (drops, board, captures),
+// the most of avail - drops - board among those with drops + captures <= avail.
 //
 // The event. At some ply of the rest of the line a piece c of X moves onto a square e where a
-// piece v of Y of kind k stands (either form). Each side's matching bound (matching_bound.h)
-// counts, over an assignment of the side's target squares to distinct pieces, each piece's moves
-// from its last drop to the end, and the bound is the least over assignments of
-//   drops + max(counted board moves, captures).
-// If some X moves that the bound counts for no target (or counts for less than they are) are
-// made besides, X makes at least M_X(x) moves, where M_X(x) is the same least with the counted
-// board moves of every assignment raised by x: the real line's assignment counts its pieces'
-// moves at least by their table costs, and x moves more. So with `spare_X` the largest x such
-// that M_X(x) is within X's moves left, an event that costs X more than spare_X moves beyond its
-// assignment, or Y more than spare_Y, is in no solution. The two sides' costs are apart: each
-// is a sum over the side's own moves.
-//
-// What the event costs X (the capturer c), with L(c, e) the least moves of c on an empty board
-// from its square now to e in either form (the reach tables), and R(e, u) those from e, in the
-// form c has there, to a target square u of X holding c's kind:
-// - c on the board now, and later taken, or dropped again before the end (its last drop is then
-//   after the event), or the king when the target has no king of X: none of its moves up to the
-//   event is counted for any target square: x >= L(c, e). (The king is never taken.)
-// - c on the board now and from now on never taken, ending on u: its moves are at least
-//   L(c, e) + R(e, u) where the assignment charges at least the table's cost from its square to
-//   u: x >= L(c, e) + R(e, u) - cost(c, u). When c stands on its own target square a now, the
-//   bound leaves a and c out, and the argument beside it (a piece in place may be taken to stay)
-//   shows that the real line's assignment costs no less than one in which c stays, once c's
-//   excess is counted: if c ends on u and another piece B fills a, B could have gone on to u
-//   through a, and cost(B, u) <= cost(B, a) + cost(a, u), with cost(a, u) = cost(c, u) as c
-//   stands on a in a's form; u = a is c coming back (cost 0).
-// - c dropped by X before the event and never taken after it, ending on u: its drop is u's last
-//   drop, counted as make(u) - 1 board moves after it; it makes at least one move to e (e holds
-//   v, so it was not dropped there) and then R(e, u): x >= 2 + R(e, u) - make(u).
-// - c dropped and taken after the event: its moves up to it are counted for nothing: x >= 1.
+// piece v of Y of kind k stands. With L(c, e) the least moves of c on an empty board from its
+// square now to e arriving in either form (the reach tables), and R(e, u) those from e, in the
+// form c has there, to a target square u of X holding c's kind (either form) in u's form:
+// What the event costs X (the capturer c):
+// - c on the board now, and taken later (and perhaps dropped again: its last drop is then after
+//   the event), or the king when the target has no king of X: no move of c up to the event is
+//   any target piece's counted move: x >= L(c, e). (A king is never taken.)
+// - c on the board now and never taken, ending on u (in place now or not): its moves from now on
+//   are at least L(c, e) + R(e, u), where the table charges cost(c, u), its reach to u:
+//   x >= L(c, e) + R(e, u) - cost(c, u) (>= 0: the way through e is a way). When c stands in
+//   place now on u, cost(c, u) = 0 and c goes there and back.
+// - c dropped before the event and never taken after it, ending on u: that drop is its last, and
+//   the table charges make(u) - 1 board moves after it; the capture is one of its moves and then
+//   R(e, u) more: x >= 1 + R(e, u) - (make(u) - 1).
+// - c dropped and taken after the event: the capture is counted for nothing: x >= 1.
 // What the event costs Y (the victim v):
-// - v on the board now: its moves until it is taken are counted for no target square (if that
-//   piece ends on a target square of Y, it was dropped again after the event): y >= L(v, e),
-//   0 when it stands on e.
-// - v dropped by Y before the event: that drop is the last drop of no piece that ends on a target
-//   square of Y, so Y's drops of k are at least the make-type targets of k plus one. When the
-//   counts force no drop of k on Y, that is one more than the bound charges (and one more
-//   capture): y >= 1 (a drop, not a board move; with y >= 1 as a board move its M_Y is no more).
-//   Else y >= 0.
-// The cut: the position is pruned when, for some X and forced k, no square e has both a
-// capturer c with x(c, e) <= spare_X and a victim v with y(v, e) <= spare_Y. Promotion on the
-// way is in the forms of L and R; the two-pawn rule, checks and the pieces in between only
-// forbid moves, so leaving them out keeps the bound below the truth. Every piece of X is a
-// capturer whatever its kind (one capture takes one piece, so only one event is asked of), and
-// a dropped capturer or victim of any kind is allowed whatever the hands hold now (a hand may
-// gain a piece later).
+// - v on the board now: its moves until it is taken are no target piece's counted moves (if
+//   that piece ends on a target square of Y, it was dropped again after the event, and its
+//   counted moves start there): y >= L(v, e), 0 when it stands on e.
+// - v dropped by Y before the event: that drop is the last drop of no piece that ends on a
+//   target square of Y, so Y's drops of k are at least the target squares of k filled by drops
+//   plus one; when the counts force no drop of k (the bound charges max(those squares, forced)),
+//   Y makes at least M_Y(0) + 1 >= M_Y(1) moves, so it needs spare_Y >= 1. Else nothing more.
+// The two sides' costs are apart (each is a count of the side's own moves), so the cut prunes
+// the position when, for some X and forced k, no square e has both a capturer c of X with
+// x(c, e) <= spare_X and a victim v with y(v, e) <= spare_Y, reading a dropped capturer or
+// victim as able to be anywhere. Promotion on the way is in the forms of L and R; the two-pawn
+// rule, checks and the pieces in between only forbid moves, so leaving them out keeps the cost
+// below the truth. Every piece of X is a capturer whatever its kind (one capture takes one
+// piece, so only one event is asked of), and a dropped capturer or victim of any kind is
+// allowed whatever the hands hold now (a hand may gain a piece later). With a move to spare on
+// both sides nothing is pruned: a victim dropped anywhere and a capturer dropped beside it and
+// taken later fit.
 //
 // The empty-board counts come from a ReachTables; a table that knows more of the board (pieces
 // that can never move out of the way) can replace it without changing the argument.
