@@ -134,8 +134,9 @@ const char* SMALL_STARTS[] = {
     "4k4/9/9/9/9/9/2p6/9/1N2K3L w Ss 1",
     "4k4/9/9/9/9/2N6/9/9/L3K4 w Nl 1",
     // Sliders behind pawn rows that cannot leave their squares for long, the other side's pawn
-    // in hand to drop onto their way; a victim fed to a rook, taken by the king, by a dropped
-    // bishop, or on a square where its capturer promotes.
+    // in hand to drop onto their way; a victim fed to a rook (or dropped to be taken), taken by
+    // the king, by a dropped bishop, on a square where its capturer promotes, or by a capturer
+    // that is taken in turn.
     "4k4/9/9/9/9/9/PPP6/1R7/4K4 b p 1",
     "4k4/1r7/9/9/9/9/PPP6/9/4K4 w p 1",
     "l3k4/p8/9/9/9/9/P8/9/L3K4 b - 1",
@@ -144,6 +145,9 @@ const char* SMALL_STARTS[] = {
     "4k4/9/9/9/9/9/9/3g5/4K4 w - 1",
     "4k4/9/9/9/4p4/9/9/9/4K4 b B 1",
     "4k4/9/2g6/9/9/9/9/9/2R1K4 b - 1",
+    "4k4/9/9/9/9/9/9/9/4K4 w G 1",
+    "4k4/9/9/3g5/9/5S3/9/9/4K4 b - 1",
+    "4k4/9/4s4/9/9/9/9/4R4/4K4 b g 1",
     // Empty hands: each side's parity of moves fixed unless its king, gold, rook or promoted
     // piece loses a tempo, or a capture and a drop change it.
     "4k4/9/9/9/9/9/9/9/4K4 b - 1",
