@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <random>
@@ -56,6 +57,56 @@ TEST(SourceMatchingTest, EqualsEveryAssignmentTried) {
       EXPECT_GE(got, FORBIDDEN) << "trial " << trial;
     else
       EXPECT_EQ(got, expected) << "trial " << trial;
+  }
+}
+
+// Drop columns alike, one per drop: for each number of drops at once, against the general
+// solver on the matrix with that many drop columns (solve(rows, sources + d) is the least of
+// least[0..d]), and against every assignment tried with exactly j drops.
+TEST(SourceMatchingTest, LeastByDropsEqualsTheSolverWithThatManyDropColumns) {
+  std::mt19937 rng(11);
+  SourceMatching matching;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int rows = int(rng() % (SourceMatching::MAX_SUBSET_ROWS + 1));
+    const int sources = int(rng() % 7);
+    auto draw = [&] { return rng() % 6 == 0 ? FORBIDDEN : int(rng() % 8); };
+    std::vector<std::vector<int>> cost(std::size_t(rows), std::vector<int>(std::size_t(sources), 0));
+    std::vector<int> drop(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < sources; ++c) matching.set(r, c, cost[std::size_t(r)][std::size_t(c)] = draw());
+      drop[std::size_t(r)] = draw();
+    }
+    std::vector<int> least(std::size_t(rows + 1), -1);
+    matching.least_by_drops(rows, sources, drop.data(), least.data());
+
+    // Every way tried: each row takes a source column no other row took, or a drop.
+    std::vector<int> exact(std::size_t(rows + 1), INT32_MAX);
+    std::function<void(int, unsigned, int, int)> assign = [&](int r, unsigned taken, int sum, int drops) {
+      if (r == rows) {
+        exact[std::size_t(drops)] = std::min(exact[std::size_t(drops)], sum);
+        return;
+      }
+      assign(r + 1, taken, sum + drop[std::size_t(r)], drops + 1);
+      for (int c = 0; c < sources; ++c)
+        if (!(taken >> c & 1)) assign(r + 1, taken | 1u << c, sum + cost[std::size_t(r)][std::size_t(c)], drops);
+    };
+    assign(0, 0, 0, 0);
+    int within = FORBIDDEN;
+    for (int j = 0; j <= rows; ++j) {
+      if (exact[std::size_t(j)] >= FORBIDDEN)
+        EXPECT_GE(least[std::size_t(j)], FORBIDDEN) << "trial " << trial << " drops " << j;
+      else
+        EXPECT_EQ(least[std::size_t(j)], exact[std::size_t(j)]) << "trial " << trial << " drops " << j;
+      within = std::min(within, least[std::size_t(j)]);
+      if (rows == 0 || rows > sources + j) continue;
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < j; ++c) matching.set(r, sources + c, drop[std::size_t(r)]);
+      const int solved = matching.solve(rows, sources + j);
+      if (solved >= FORBIDDEN)
+        EXPECT_GE(within, FORBIDDEN) << "trial " << trial << " drops " << j;
+      else
+        EXPECT_EQ(within, solved) << "trial " << trial << " drops " << j;
+    }
   }
 }
 

@@ -23,6 +23,9 @@
 //                                   searches of two builds (SLACK: only problems whose start the
 //                                   quiet-step bound leaves at most SLACK plies of slack, -1 for
 //                                   all; FIRST: only the game starts from that one on).
+//   stretches FILE PLIES DIR        every stretch of PLIES plies of the record line FILE as a
+//                                   problem file in DIR, for the same comparison on the tight
+//                                   budgets of composed lines.
 //   solve LIMIT FILE...             each problem file searched completely (THREADS threads, one
 //                                   unless set): its solution count, whether it is whole, its
 //                                   nodes and a digest of its sorted solutions (each solution too
@@ -82,6 +85,15 @@ const char* GAME_STARTS[] = {
     "lnsgkgsnl/9/ppppppppp/9/9/9/PPPPPPPPP/9/LNSGKGSNL b RBrb 1",
     "7nk/7ps/6p2/9/9/9/2P6/SP7/KN7 b GSgs 1",
     "ln5nl/1s5s1/ppppppppp/9/4k4/9/PPPPPPPPP/1S5S1/LN2K2NL b RBGrbg 1",
+    // A rook raid's middle (both tokins home, a pawn in each hand), and pawn rows with gaps that
+    // sliders may go round or through once a pawn has left: pawns that seem to stay on their
+    // squares, and files opened later.
+    "lnsgkgsnl/1r3+p1b1/pppp2ppp/9/9/9/PPPP2PPP/1B2+P2R1/LNSGKGSNL b Pp 1",
+    "l3k3l/1r7/p1ppppp1p/9/9/9/P1PPPPP1P/7R1/L3K3L b GPgp 1",
+    "ln2k2nl/1r5b1/p1ppppp1p/9/9/9/P1PPPPP1P/1B5R1/LN2K2NL w Pp 1",
+    // Golds and kings with rooks in hand: captures that the hands require, made by the king, by
+    // a dropped piece, or of a piece moved where it can be taken.
+    "3gkg3/9/9/9/9/9/9/9/3GKG3 b Rr 1",
     // Empty hands and few pieces, far apart: lines where no capture may happen and each side's
     // parity of moves is fixed until a king, gold or promoted piece loses a tempo.
     "4k4/9/9/9/9/9/9/9/4K4 b - 1",
@@ -121,6 +133,21 @@ const char* SMALL_STARTS[] = {
     "4k2nl/9/9/9/9/9/9/9/LN2K4 b Pp 1",
     "4k4/9/9/9/9/9/2p6/9/1N2K3L w Ss 1",
     "4k4/9/9/9/9/2N6/9/9/L3K4 w Nl 1",
+    // Sliders behind pawn rows that cannot leave their squares for long, the other side's pawn
+    // in hand to drop onto their way; a victim fed to a rook (or dropped to be taken), taken by
+    // the king, by a dropped bishop, on a square where its capturer promotes, or by a capturer
+    // that is taken in turn.
+    "4k4/9/9/9/9/9/PPP6/1R7/4K4 b p 1",
+    "4k4/1r7/9/9/9/9/PPP6/9/4K4 w p 1",
+    "l3k4/p8/9/9/9/9/P8/9/L3K4 b - 1",
+    "4k4/9/9/9/9/2p6/1P7/1R7/4K4 b - 1",
+    "4k4/9/9/4g4/9/9/9/4R4/4K4 w - 1",
+    "4k4/9/9/9/9/9/9/3g5/4K4 w - 1",
+    "4k4/9/9/9/4p4/9/9/9/4K4 b B 1",
+    "4k4/9/2g6/9/9/9/9/9/2R1K4 b - 1",
+    "4k4/9/9/9/9/9/9/9/4K4 w G 1",
+    "4k4/9/9/3g5/9/5S3/9/9/4K4 b - 1",
+    "4k4/9/4s4/9/9/9/9/4R4/4K4 b g 1",
     // Empty hands: each side's parity of moves fixed unless its king, gold, rook or promoted
     // piece loses a tempo, or a capture and a drop change it.
     "4k4/9/9/9/9/9/9/9/4K4 b - 1",
@@ -148,11 +175,24 @@ int ahead(shogi::Color c, int sq) {
   return rank < 9 ? sq + 1 : -1;
 }
 
+// What a side's earlier moves left behind, for the moves style 3 favours: the squares its pawns
+// stood on and left (by a step or by being taken), the square of its last drop, and where the
+// other side's last move landed.
+struct Memory {
+  shogi::Bitboard pawn_left[shogi::COLOR_NB];
+  int dropped_at[shogi::COLOR_NB] = {-1, -1};
+  int last_to = -1;
+};
+
 // How much a move is favoured: style 0 plays uniformly; 1 favours captures, drops onto a pawn's
 // way and promotions; 2 also quiet moves onto a pawn's next square, steps back to where a piece
 // stood one or two moves of its side before (`back`: the from-squares of the mover's last two
-// moves, or -1; a step back or a triangle loses a tempo) and king walks.
-int weight(const Position& pos, Move m, int style, const int back[2]) {
+// moves, or -1; a step back or a triangle loses a tempo) and king walks; 3, on top of 1, what
+// cuts on pieces that seem to stay and on captures that must meet get wrong: a pawn dropped back
+// where a pawn of its side stood (the square looks never left), pawns taken, a piece moved where
+// the other side can take it and taken there, a capture by the piece its side just dropped,
+// captures that promote, and sliders' long moves (round a pawn row, through a file opened later).
+int weight(const Position& pos, Move m, int style, const int back[2], const Memory& memory) {
   if (style == 0) return 1;
   const shogi::Color us = pos.side_to_move(), them = shogi::opposite(us);
   const shogi::PieceKind kind = shogi::kind_of(m.piece());
@@ -178,28 +218,54 @@ int weight(const Position& pos, Move m, int style, const int back[2]) {
     if (m.to() == back[0] || m.to() == back[1]) w += 12;
     if (kind == shogi::KING) w += 4;
   }
+  if (style != 3) return w;
+  if (m.is_drop()) {
+    if (kind == shogi::PAWN && (memory.pawn_left[us] & shogi::Bitboard::square(m.to()))) w += 40;
+    return w;
+  }
+  if (capture) {
+    if (shogi::kind_of(pos.piece_on(m.to())) == shogi::PAWN) w += 10;
+    if (m.to() == memory.last_to) w += 15;
+    if (m.from() == memory.dropped_at[us]) w += 20;
+    if (m.is_promotion()) w += 10;
+  } else if (pos.attackers_to(them, m.to())) {
+    w += 6;
+  }
+  const shogi::PieceKind base = shogi::base_kind(kind);
+  const bool slider = base == shogi::LANCE || base == shogi::BISHOP || base == shogi::ROOK;
+  if (slider && std::max(std::abs(shogi::file_of(m.from()) - shogi::file_of(m.to())),
+                         std::abs(shogi::rank_of(m.from()) - shogi::rank_of(m.to()))) >= 3)
+    w += 5;
   return w;
 }
 
 struct Picker {
+  Picker(std::mt19937& r, int s) : rng(r), style(s) {}
   std::mt19937& rng;
   int style;
   int back[shogi::COLOR_NB][2] = {{-1, -1}, {-1, -1}};  // each side's last two from-squares
+  Memory memory;
 
   Move pick(const Position& pos, const shogi::MoveList& moves) {
     int64_t total = 0;
     std::vector<int> w(moves.size());
     const int* b = back[pos.side_to_move()];
-    for (std::size_t i = 0; i < moves.size(); ++i) total += w[i] = weight(pos, moves[i], style, b);
+    for (std::size_t i = 0; i < moves.size(); ++i) total += w[i] = weight(pos, moves[i], style, b, memory);
     int64_t r = int64_t(rng() % uint64_t(total));
     for (std::size_t i = 0; i < moves.size(); ++i)
       if ((r -= w[i]) < 0) return played(pos, moves[i]);
     return played(pos, moves[0]);
   }
   Move played(const Position& pos, Move m) {
-    int* b = back[pos.side_to_move()];
+    const shogi::Color us = pos.side_to_move(), them = shogi::opposite(us);
+    int* b = back[us];
     b[1] = b[0];
     b[0] = m.is_drop() ? -1 : m.from();
+    if (!m.is_drop() && shogi::kind_of(m.piece()) == shogi::PAWN) memory.pawn_left[us] |= shogi::Bitboard::square(m.from());
+    if (!m.is_drop() && pos.piece_on(m.to()) != shogi::EMPTY && shogi::kind_of(pos.piece_on(m.to())) == shogi::PAWN)
+      memory.pawn_left[them] |= shogi::Bitboard::square(m.to());
+    memory.dropped_at[us] = m.is_drop() ? m.to() : -1;
+    memory.last_to = m.to();
     return m;
   }
 };
@@ -362,7 +428,7 @@ int games(unsigned seed, int count, int length, quenlor::ExactFailureTable& tabl
   for (int game = 0; game < count; ++game) {
     Position start;
     start.set_sfen(GAME_STARTS[rng() % unsigned(starts)]);
-    Picker picker{rng, int(rng() % 3)};
+    Picker picker{rng, int(rng() % 4)};
     for (int warm = int(rng() % 30); warm > 0; --warm) {
       shogi::MoveList moves;
       shogi::generate_legal_moves(start, moves);
@@ -467,7 +533,7 @@ int brute(unsigned seed, int count, int depth, int extra) {
   for (int n = 0; n < count; ++n) {
     Position start;
     start.set_sfen(SMALL_STARTS[n % starts]);
-    Picker picker{rng, 1 + int(rng() % 2)};
+    Picker picker{rng, 1 + int(rng() % 3)};
     for (int warm = int(rng() % 6); warm > 0; --warm) {
       shogi::MoveList moves;
       shogi::generate_legal_moves(start, moves);
@@ -527,7 +593,7 @@ int problems(unsigned seed, int count, int depth, const std::string& dir, int sl
   for (int n = 0, tries = 0; n < count && tries < 1000 * count; ++tries) {
     Position start;
     start.set_sfen(GAME_STARTS[first + int(rng() % unsigned(starts - first))]);
-    Picker picker{rng, 1 + int(rng() % 2)};
+    Picker picker{rng, 1 + int(rng() % 3)};
     for (int warm = int(rng() % 20); warm > 0; --warm) {
       shogi::MoveList moves;
       shogi::generate_legal_moves(start, moves);
@@ -549,6 +615,30 @@ int problems(unsigned seed, int count, int depth, const std::string& dir, int sl
     std::ofstream out(path);
     out << "# line: " << usi_line(line) << "\nSTART_SFEN = " << start.sfen() << "\nTARGET_SFEN = " << target.sfen()
         << "\nMAX_DEPTH = " << depth << "\nLIMIT = 10\nMARGIN = 0\n";
+  }
+  return 0;
+}
+
+// Every stretch of `plies` plies of a record line as a problem file (its first position the
+// start, its last the target): composed lines' stretches are where the budgets are tight.
+int stretches(const std::string& record, int plies, const std::string& dir) {
+  Position start;
+  const auto moves = read_record_line(record, start);
+  if (!moves || plies <= 0) {
+    std::fprintf(stderr, "%s: not a record line of legal moves\n", record.c_str());
+    return 2;
+  }
+  std::vector<Position> at{start};
+  for (Move m : *moves) {
+    at.push_back(at.back());
+    at.back().make_move(m);
+  }
+  const std::string name = record.substr(record.find_last_of('/') + 1);
+  for (std::size_t from = 0; from + std::size_t(plies) < at.size(); ++from) {
+    const std::size_t to = from + std::size_t(plies);
+    std::ofstream out(dir + "/" + name + "_" + std::to_string(from) + "_" + std::to_string(to) + ".txt");
+    out << "# line: " << usi_line(*moves, from, to) << "\nSTART_SFEN = " << at[from].sfen()
+        << "\nTARGET_SFEN = " << at[to].sfen() << "\nMAX_DEPTH = " << plies << "\nLIMIT = 10\nMARGIN = 0\n";
   }
   return 0;
 }
@@ -594,7 +684,7 @@ int solve(int64_t limit, int argc, char** argv) {
 int usage() {
   std::fprintf(stderr,
                "usage: complete_cuts_audit lines FILE... | games SEED COUNT [LENGTH] | brute SEED COUNT DEPTH [EXTRA] |\n"
-               "       problems SEED COUNT DEPTH DIR [SLACK [FIRST]] | solve LIMIT FILE...\n");
+               "       problems SEED COUNT DEPTH DIR [SLACK [FIRST]] | stretches FILE PLIES DIR | solve LIMIT FILE...\n");
   return 2;
 }
 
@@ -615,6 +705,7 @@ int main(int argc, char** argv) {
   if (mode == "problems" && argc >= 6)
     return problems(unsigned(std::stoul(argv[2])), std::stoi(argv[3]), std::stoi(argv[4]), argv[5],
                     argc > 6 ? std::stoi(argv[6]) : -1, argc > 7 ? std::stoi(argv[7]) : 0);
+  if (mode == "stretches" && argc >= 5) return stretches(argv[2], std::stoi(argv[3]), argv[4]);
   if (mode == "solve" && argc >= 4) return solve(std::stoll(argv[2]), argc, argv);
   return usage();
 }

@@ -161,11 +161,24 @@ QUENLOR_ALWAYS_INLINE inline void MatchingBound::share_body(const shogi::Positio
     }
     return drops <= d ? sum : -1;
   };
+  // With few target squares, every d is answered by one pass (SourceMatching::least_by_drops), kept
+  // as the least over at most d drops.
+  std::array<int, SourceMatching::MAX_ROWS + 1> least_within;
+  bool least_known = false;
+  auto matched = [&](int d) {
+    if (n > SourceMatching::MAX_SUBSET_ROWS) return matching.solve(n, m + d);
+    if (!least_known) {
+      matching.least_by_drops(n, m, drop.data(), least_within.data());
+      for (int j = 1; j <= n; ++j) least_within[std::size_t(j)] = std::min(least_within[std::size_t(j)], least_within[std::size_t(j - 1)]);
+      least_known = true;
+    }
+    return least_within[std::size_t(d)];
+  };
   // One target square: its cheapest source, or a drop.
   auto least_board_moves = [&](int d) {
     if (n > 1) {
       const int sum = own_cheapest(d);
-      return sum >= 0 ? sum : matching.solve(n, m + d);
+      return sum >= 0 ? sum : matched(d);
     }
     return std::min(cheapest[0], d > 0 ? drop[0] : FORBIDDEN);
   };

@@ -54,4 +54,45 @@ int SourceMatching::solve(int rows, int cols) {
   return -v[0];
 }
 
+// Column by column, best[set] is the least cost of giving the rows of `set` source columns
+// among those seen so far (one each); FORBIDDEN where no way avoids a forbidden pair. A column
+// serves at most one row: the sets are taken largest first, so each reads the best of the
+// columns before this one. The rows left out of a set then take drops.
+void SourceMatching::least_by_drops(int rows, int sources, const int* drop_cost, int* least) const {
+  std::array<int, 1 << MAX_SUBSET_ROWS> best;
+  const int sets = 1 << rows;
+  std::fill_n(best.begin(), sets, FORBIDDEN);
+  best[0] = 0;
+  for (int c = 0; c < sources; ++c)
+    for (int set = sets - 2; set >= 0; --set) {
+      const int so_far = best[std::size_t(set)];
+      if (so_far >= FORBIDDEN) continue;
+      for (int free = (sets - 1) & ~set; free; free &= free - 1) {
+        const int r = __builtin_ctz(unsigned(free));
+        const int cost = cost_[std::size_t(r)][std::size_t(c)];
+        int& to = best[std::size_t(set | 1 << r)];
+        if (cost < FORBIDDEN) to = std::min(to, so_far + cost);
+      }
+    }
+  // The drops of the rows left out of each set, from the larger sets down: one row more each.
+  std::array<int, 1 << MAX_SUBSET_ROWS> left_drops;
+  std::array<int8_t, 1 << MAX_SUBSET_ROWS> left_rows;
+  left_drops[std::size_t(sets - 1)] = 0;
+  left_rows[std::size_t(sets - 1)] = 0;
+  std::fill_n(least, rows + 1, FORBIDDEN);
+  for (int set = sets - 1; set >= 0; --set) {
+    if (set != sets - 1) {
+      const int r = __builtin_ctz(unsigned(~set));
+      const int bigger = set | 1 << r;
+      const int drop = drop_cost[r];
+      left_drops[std::size_t(set)] = drop < FORBIDDEN ? left_drops[std::size_t(bigger)] + drop : FORBIDDEN;
+      left_rows[std::size_t(set)] = int8_t(left_rows[std::size_t(bigger)] + 1);
+    }
+    const int served = best[std::size_t(set)], dropped = left_drops[std::size_t(set)];
+    if (served >= FORBIDDEN || dropped >= FORBIDDEN) continue;
+    int& to = least[left_rows[std::size_t(set)]];
+    to = std::min(to, served + dropped);
+  }
+}
+
 }  // namespace quenlor

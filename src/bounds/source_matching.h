@@ -25,6 +25,15 @@ class SourceMatching {
   // first `cols` (rows <= cols); FORBIDDEN or more when every assignment uses a forbidden pair.
   int solve(int rows, int cols);
 
+  // The same question for a matrix whose columns past the first `sources` are all alike, one
+  // per drop, row r costing drop_cost[r] in each, answered for every number of them at once:
+  // least[j] is the least total with exactly j rows on drop columns (j from 0 to rows), or
+  // FORBIDDEN when every such assignment uses a forbidden pair. solve(rows, sources + d) is
+  // then the least of least[0..d]. Column by column over the sets of rows served, which for
+  // the few target squares of one piece kind costs less than the d + 1 solves it replaces.
+  static constexpr int MAX_SUBSET_ROWS = 5;
+  void least_by_drops(int rows, int sources, const int* drop_cost, int* least) const;
+
  private:
   std::array<std::array<int, MAX_COLS>, MAX_ROWS> cost_;
 };

@@ -33,11 +33,14 @@ void MoveOrder::arrange(std::span<const shogi::Move> generated, int64_t depth, s
   std::array<std::pair<uint32_t, shogi::Move>, 64> ranked;
   std::array<std::size_t, 64> places;  // where each ranked move stands in `generated`, ascending
   std::size_t found = 0;
-  for (std::size_t i = 0; i < generated.size() && found < ranked.size(); ++i)
+  // Nearly every move fails the filter: only those that pass are looked for in the line.
+  for (std::size_t i = 0; i < generated.size() && found < ranked.size(); ++i) {
+    if (!filter_[filter_slot(generated[i])]) continue;
     if (const uint32_t r = rank(generated[i], depth); r != NOT_INTENDED) {
       places[found] = i;
       ranked[found++] = {r, generated[i]};
     }
+  }
   // A handful of moves: insertion sort. No two share a rank (a place holds one move).
   for (std::size_t i = 1; i < found; ++i)
     for (std::size_t j = i; j > 0 && ranked[j - 1].first > ranked[j].first; --j) std::swap(ranked[j - 1], ranked[j]);
@@ -47,14 +50,13 @@ void MoveOrder::arrange(std::span<const shogi::Move> generated, int64_t depth, s
     std::copy(generated.begin(), generated.end(), out);
     return;
   }
-  std::size_t skip = 0;
-  for (std::size_t i = 0; i < generated.size(); ++i) {
-    if (skip < found && places[skip] == i) {
-      ++skip;
-      continue;
-    }
-    *next++ = generated[i];
+  // The runs of other moves between the ranked ones, in generation order.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < found; ++i) {
+    next = std::copy(generated.begin() + std::ptrdiff_t(run), generated.begin() + std::ptrdiff_t(places[i]), next);
+    run = places[i] + 1;
   }
+  std::copy(generated.begin() + std::ptrdiff_t(run), generated.end(), next);
 }
 
 void MoveOrder::arrange(shogi::MoveList& moves, int64_t depth) const {

@@ -19,14 +19,7 @@ def run(ws, *args, problem=None, **settings):
     else:
         ws.problem()
     result = ws.run("--nowait", *args)
-    return result, result.stdout.decode().splitlines(), last_run(ws)
-
-
-def last_run(ws):
-    """The output file's lines written by the last run: the file grows run by run."""
-    lines = (ws.output() or "").splitlines()
-    starts = [i for i, line in enumerate(lines) if line.startswith("【開始】")]
-    return lines[starts[-1]:] if starts else lines
+    return result, result.stdout.decode().splitlines(), ws.last_run()
 
 
 def solution_lines(file_lines):
@@ -146,7 +139,7 @@ def test_interrupted_threads_resume_to_the_uninterrupted_solutions(ws):
     child.expect_exact("再開用ファイルを使って検討を再開します。")
     child.expect_exact("【終了】")
     child.expect(pexpect.EOF)
-    assert solution_lines(last_run(ws)) == solution_lines(uninterrupted)
+    assert solution_lines(ws.last_run()) == solution_lines(uninterrupted)
 
 
 def test_saved_solution_of_an_unfinished_first_move_does_not_count_toward_limit(ws):
@@ -156,7 +149,7 @@ def test_saved_solution_of_an_unfinished_first_move_does_not_count_toward_limit(
     ws.config(INPUT_FILE="problem.txt", OUTPUT_FILE="out.txt")
     ws.problem(limit="1")
     ws.run("--nowait", "--complete")
-    fresh = last_run(ws)
+    fresh = ws.last_run()
     saved = ["7g7f", "3c3d", "8h2b", "3a2b"]
     problem = {"start_sfen": INI_SFEN, "target_sfen": TARGET_4, "max_depth": 4, "limit": 1, "margin": 0,
                "fixed_pieces": [], "search_mode": "complete"}
@@ -167,7 +160,7 @@ def test_saved_solution_of_an_unfinished_first_move_does_not_count_toward_limit(
     console = result.stdout.decode().splitlines()
     assert "再開用ファイルを使って検討を再開します。" in console
     assert "検出解数：1" in console
-    assert solution_lines(last_run(ws)) == solution_lines(fresh)
+    assert solution_lines(ws.last_run()) == solution_lines(fresh)
     # The default search saves only solutions that come before its stopping point.
     (ws.dir / "problem_resume.json").write_text(json.dumps(
         {**document, "problem": {k: v for k, v in problem.items() if k != "search_mode"}}))
