@@ -224,15 +224,48 @@ int BoundTracker::mover_sum_floor(shogi::Move m, int64_t d) const {
 bool BoundTracker::prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s,
                                  int64_t avail_g) {
   settle(child.parent(), d);
-  return floor_prunes(m, d, avail_s, avail_g) || sums_prune_unmade(child, m, d, avail_s, avail_g);
+  return floor_prunes(child.parent(), m, d, avail_s, avail_g) || sums_prune_unmade(child, m, d, avail_s, avail_g);
 }
 
-bool BoundTracker::floor_prunes(shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
+bool BoundTracker::floor_prunes(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail_s,
+                                int64_t avail_g) {
   // Most moves deep in a search gain their side nothing while it has no move to spare: their
-  // child's plain sum, which no correction lowers, is over at once.
-  if (mover_sum_floor(m, d) <= (shogi::color_of(m.piece()) == shogi::BLACK ? avail_s : avail_g)) return false;
+  // child's plain sum, which no correction lowers, is over at once. Or it uses every move
+  // left, and the two-pawn penalty comes on top: the corrected sum is at least the plain sum
+  // and the penalty, since a side barred from dropping pawns counts each promoted pawn
+  // cheaper by a drop at its board cost, at least one more than its drop.
+  const int floor = mover_sum_floor(m, d);
+  const int64_t avail = shogi::color_of(m.piece()) == shogi::BLACK ? avail_s : avail_g;
+  if (floor < avail || (floor == avail && !mover_surely_barred_a_pawn_drop(parent, m, d))) return false;
   previewed_depth_ = -1;
   return true;
+}
+
+// The penalty counts the files of the side's promoted-pawn targets that are not in place and
+// cost less by a drop than from the board, where the side has a pawn on a square it keeps
+// (a target piece in place, or fixed). Of the parent's, the child keeps every such entry but
+// one that the arriving piece fills, or brings within its drop cost (the child's move costs
+// are at least the least of the parent's and the arriving piece's), and every such pawn but
+// one on the square left: the squares kept change only at the move's two squares, and the
+// mover has no pawn where it arrives.
+bool BoundTracker::mover_surely_barred_a_pawn_drop(const shogi::Position& parent, shogi::Move m, int64_t d) const {
+  const int mover = shogi::color_of(m.piece());
+  const State& st = states_[std::size_t(d)];
+  const uint64_t open = nifu_entries_[std::size_t(mover)] & ~st.in_place;
+  if (!open) return false;
+  shogi::Bitboard pawns = parent.pieces(shogi::Color(mover), shogi::PAWN) & (st.protected_sqs | fixed_);
+  if (!m.is_drop()) pawns &= ~shogi::Bitboard::square(m.from());
+  if (!pawns) return false;
+  const int arrived = m.piece_after(), to = m.to();
+  for (uint64_t left = open; left; left &= left - 1) {
+    const int i = __builtin_ctzll(left);
+    const Entry& e = entries_[std::size_t(i)];
+    if (e.sq == to && arrived == e.piece) continue;
+    int least = st.move_cost[std::size_t(i)];
+    if (users_[std::size_t(arrived)] & bit(i)) least = std::min<int>(least, costs_of(i, arrived)[to]);
+    if (e.make_cost < least && (pawns & shogi::file_mask(sq_to_file_rank(e.sq).first))) return true;
+  }
+  return false;
 }
 
 bool BoundTracker::sums_prune_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s,

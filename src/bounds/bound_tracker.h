@@ -55,7 +55,7 @@ class BoundTracker {
   bool prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g);
   // Its two steps, for a caller that asks other cheap questions between them (after settle()):
   // the quick floor of the mover's sum, then the sums worked out (which sets up the next made()).
-  bool floor_prunes(shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g);
+  bool floor_prunes(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g);
   bool sums_prune_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g);
 
  private:
@@ -110,6 +110,9 @@ class BoundTracker {
   // No more than the mover's plain sum after move m from the line's position of depth d, from
   // the entries the moved piece arrives to reach and the square it leaves.
   int mover_sum_floor(shogi::Move m, int64_t d) const;
+  // Whether the mover's two-pawn penalty after move m from `parent`, the line's position of
+  // depth d, is surely at least one.
+  bool mover_surely_barred_a_pawn_drop(const shogi::Position& parent, shogi::Move m, int64_t d) const;
   // Adds (sign 1) or takes away (-1) the entry's share of its owner's sums.
   void count(State& st, int i, int sign) const;
   // Change an entry and its share of the sums together.
