@@ -244,10 +244,10 @@ bool BoundTracker::floor_prunes(const shogi::Position& parent, shogi::Move m, in
 // The penalty counts the files of the side's promoted-pawn targets that are not in place and
 // cost less by a drop than from the board, where the side has a pawn on a square it keeps
 // (a target piece in place, or fixed). Of the parent's, the child keeps every such entry but
-// one that the arriving piece fills, or brings within its drop cost (the child's move costs
-// are at least the least of the parent's and the arriving piece's), and every such pawn but
-// one on the square left: the squares kept change only at the move's two squares, and the
-// mover has no pawn where it arrives.
+// one that the arriving piece brings within its drop cost (the child's move costs are at least
+// the least of the parent's and the arriving piece's, which is 0 where it fills the square),
+// and every such pawn but one on the square left: the squares kept change only at the move's
+// two squares, and the mover has no pawn where it arrives.
 bool BoundTracker::mover_surely_barred_a_pawn_drop(const shogi::Position& parent, shogi::Move m, int64_t d) const {
   const int mover = shogi::color_of(m.piece());
   const State& st = states_[std::size_t(d)];
@@ -260,7 +260,6 @@ bool BoundTracker::mover_surely_barred_a_pawn_drop(const shogi::Position& parent
   for (uint64_t left = open; left; left &= left - 1) {
     const int i = __builtin_ctzll(left);
     const Entry& e = entries_[std::size_t(i)];
-    if (e.sq == to && arrived == e.piece) continue;
     int least = st.move_cost[std::size_t(i)];
     if (users_[std::size_t(arrived)] & bit(i)) least = std::min<int>(least, costs_of(i, arrived)[to]);
     if (e.make_cost < least && (pawns & shogi::file_mask(sq_to_file_rank(e.sq).first))) return true;
