@@ -199,7 +199,7 @@ void BoundTracker::settle_or_drop(const shogi::Position& child, shogi::Move m, s
   }
 }
 
-int BoundTracker::mover_sum_floor(shogi::Move m, int64_t d) const {
+[[gnu::always_inline]] inline int BoundTracker::mover_sum_floor(shogi::Move m, int64_t d) const {
   const State& st = states_[std::size_t(d)];
   const int to = m.to(), arrived = m.piece_after();
   // Only the arriving piece can lower one of the mover's costs, and only on the entries it
@@ -236,7 +236,10 @@ bool BoundTracker::floor_prunes(const shogi::Position& parent, shogi::Move m, in
   // cheaper by a drop at its board cost, at least one more than its drop.
   const int floor = mover_sum_floor(m, d);
   const int64_t avail = shogi::color_of(m.piece()) == shogi::BLACK ? avail_s : avail_g;
-  if (floor < avail || (floor == avail && !mover_surely_barred_a_pawn_drop(parent, m, d))) return false;
+  if (floor < avail) return false;
+  if (floor == avail && !(nifu_entries_[std::size_t(shogi::color_of(m.piece()))] &&
+                          mover_surely_barred_a_pawn_drop(parent, m, d)))
+    return false;
   previewed_depth_ = -1;
   return true;
 }

@@ -112,7 +112,8 @@ class BoundTracker {
   int mover_sum_floor(shogi::Move m, int64_t d) const;
   // Whether the mover's two-pawn penalty after move m from `parent`, the line's position of
   // depth d, is surely at least one.
-  bool mover_surely_barred_a_pawn_drop(const shogi::Position& parent, shogi::Move m, int64_t d) const;
+  [[gnu::noinline]] bool mover_surely_barred_a_pawn_drop(const shogi::Position& parent, shogi::Move m,
+                                                          int64_t d) const;
   // Adds (sign 1) or takes away (-1) the entry's share of its owner's sums.
   void count(State& st, int i, int sign) const;
   // Change an entry and its share of the sums together.
