@@ -109,6 +109,7 @@ BoundTracker::BoundTracker(const shogi::Position& start, const shogi::Position& 
     });
 
   states_.resize(1);
+  pawn_bars_.resize(1);
   State& st = states_[0];
   for (int i = 0; i < entry_count_; ++i) {
     const Entry& e = entries_[std::size_t(i)];
@@ -251,21 +252,32 @@ bool BoundTracker::floor_prunes(const shogi::Position& parent, shogi::Move m, in
 // the least of the parent's and the arriving piece's, which is 0 where it fills the square),
 // and every such pawn but one on the square left: the squares kept change only at the move's
 // two squares, and the mover has no pawn where it arrives.
-bool BoundTracker::mover_surely_barred_a_pawn_drop(const shogi::Position& parent, shogi::Move m, int64_t d) const {
+bool BoundTracker::mover_surely_barred_a_pawn_drop(const shogi::Position& parent, shogi::Move m, int64_t d) {
   const int mover = shogi::color_of(m.piece());
   const State& st = states_[std::size_t(d)];
-  const uint64_t open = nifu_entries_[std::size_t(mover)] & ~st.in_place;
-  if (!open) return false;
-  shogi::Bitboard pawns = parent.pieces(shogi::Color(mover), shogi::PAWN) & (st.protected_sqs | fixed_);
-  if (!m.is_drop()) pawns &= ~shogi::Bitboard::square(m.from());
-  if (!pawns) return false;
+  // What every move from the parent shares: its such pawns, and its such entries in their files.
+  PawnBar& bar = pawn_bars_[std::size_t(d)];
+  if (!bar.known) {
+    bar.known = true;
+    bar.pawns = parent.pieces(shogi::Color(mover), shogi::PAWN) & (st.protected_sqs | fixed_);
+    bar.entries = 0;
+    for (uint64_t open = bar.pawns ? nifu_entries_[std::size_t(mover)] & ~st.in_place : 0; open; open &= open - 1) {
+      const int i = __builtin_ctzll(open);
+      const Entry& e = entries_[std::size_t(i)];
+      if (e.make_cost < st.move_cost[std::size_t(i)] && (bar.pawns & shogi::file_mask(sq_to_file_rank(e.sq).first)))
+        bar.entries |= bit(i);
+    }
+  }
+  if (!bar.entries) return false;
+  const bool pawn_left = !m.is_drop() && bar.pawns.test(m.from());
+  const shogi::Bitboard pawns = pawn_left ? bar.pawns ^ shogi::Bitboard::square(m.from()) : bar.pawns;
   const int arrived = m.piece_after(), to = m.to();
-  for (uint64_t left = open; left; left &= left - 1) {
+  const uint64_t approached = users_[std::size_t(arrived)];
+  for (uint64_t left = bar.entries; left; left &= left - 1) {
     const int i = __builtin_ctzll(left);
     const Entry& e = entries_[std::size_t(i)];
-    int least = st.move_cost[std::size_t(i)];
-    if (users_[std::size_t(arrived)] & bit(i)) least = std::min<int>(least, costs_of(i, arrived)[to]);
-    if (e.make_cost < least && (pawns & shogi::file_mask(sq_to_file_rank(e.sq).first))) return true;
+    if ((approached & bit(i)) && costs_of(i, arrived)[to] <= e.make_cost) continue;
+    if (!pawn_left || (pawns & shogi::file_mask(sq_to_file_rank(e.sq).first))) return true;
   }
   return false;
 }
@@ -292,6 +304,8 @@ void BoundTracker::update(const Pos& child, shogi::Move m, shogi::Piece captured
   if (states_.size() <= at) states_.resize(at + 1);
   State& st = states_[at];
   st = states_[at - 1];
+  if (pawn_bars_.size() <= at) pawn_bars_.resize(at + 1);
+  pawn_bars_[at].known = false;
 
   // The codes that left a square (the moving piece, a captured one) and the one that arrived.
   const int to = m.to(), arrived = m.piece_after();

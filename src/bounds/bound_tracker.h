@@ -112,8 +112,16 @@ class BoundTracker {
   int mover_sum_floor(shogi::Move m, int64_t d) const;
   // Whether the mover's two-pawn penalty after move m from `parent`, the line's position of
   // depth d, is surely at least one.
-  [[gnu::noinline]] bool mover_surely_barred_a_pawn_drop(const shogi::Position& parent, shogi::Move m,
-                                                          int64_t d) const;
+  [[gnu::noinline]] bool mover_surely_barred_a_pawn_drop(const shogi::Position& parent, shogi::Move m, int64_t d);
+  // By depth along the line, once a move of its position was asked of: the mover's pawns on
+  // the squares it keeps, and its promoted-pawn entries not in place that cost less by a drop
+  // than from the board, in the files of those pawns.
+  struct PawnBar {
+    bool known = false;
+    shogi::Bitboard pawns;
+    uint64_t entries = 0;
+  };
+  std::vector<PawnBar> pawn_bars_;
   // Adds (sign 1) or takes away (-1) the entry's share of its owner's sums.
   void count(State& st, int i, int sign) const;
   // Change an entry and its share of the sums together.
