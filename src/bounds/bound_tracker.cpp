@@ -109,6 +109,7 @@ BoundTracker::BoundTracker(const shogi::Position& start, const shogi::Position& 
     });
 
   states_.resize(1);
+  pawn_bars_.resize(1);
   State& st = states_[0];
   for (int i = 0; i < entry_count_; ++i) {
     const Entry& e = entries_[std::size_t(i)];
@@ -199,40 +200,49 @@ void BoundTracker::settle_or_drop(const shogi::Position& child, shogi::Move m, s
   }
 }
 
-int BoundTracker::mover_sum_floor(shogi::Move m, int64_t d) const {
-  const State& st = states_[std::size_t(d)];
-  const int to = m.to(), arrived = m.piece_after();
-  // Only the arriving piece can lower one of the mover's costs, and only on the entries it
-  // reaches from its new square; the piece leaving can only raise them.
-  int floor = st.plain[std::size_t(shogi::color_of(arrived))];
-  for_each_entry(reachers_[std::size_t(arrived)][std::size_t(to)], [&](int e) {
-    const Entry& entry = entries_[std::size_t(e)];
-    if (st.in_place & bit(e)) return;  // counted as nothing already
-    const int counted = std::min<int>(entry.make_cost, st.move_cost[std::size_t(e)]);
-    const int arrived_cost = costs_of(e, arrived)[to];
-    if (arrived_cost < counted) floor -= counted - arrived_cost;
-  });
-  // A piece leaving the target square it stood on leaves that square to be filled again: at
-  // least one move, or a drop.
-  if (!m.is_drop()) {
-    const int e = entry_at_[std::size_t(m.from())];
-    if (e >= 0 && st.in_place & bit(e)) floor += std::min(entries_[std::size_t(e)].make_cost, 1);
-  }
-  return floor;
-}
 
 bool BoundTracker::prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s,
                                  int64_t avail_g) {
   settle(child.parent(), d);
-  return floor_prunes(m, d, avail_s, avail_g) || sums_prune_unmade(child, m, d, avail_s, avail_g);
+  return floor_prunes(child.parent(), m, d, avail_s, avail_g) || sums_prune_unmade(child, m, d, avail_s, avail_g);
 }
 
-bool BoundTracker::floor_prunes(shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g) {
-  // Most moves deep in a search gain their side nothing while it has no move to spare: their
-  // child's plain sum, which no correction lowers, is over at once.
-  if (mover_sum_floor(m, d) <= (shogi::color_of(m.piece()) == shogi::BLACK ? avail_s : avail_g)) return false;
-  previewed_depth_ = -1;
-  return true;
+
+// The penalty counts the files of the side's promoted-pawn targets that are not in place and
+// cost less by a drop than from the board, where the side has a pawn on a square it keeps
+// (a target piece in place, or fixed). Of the parent's, the child keeps every such entry but
+// one that the arriving piece brings within its drop cost (the child's move costs are at least
+// the least of the parent's and the arriving piece's, which is 0 where it fills the square),
+// and every such pawn but one on the square left: the squares kept change only at the move's
+// two squares, and the mover has no pawn where it arrives.
+bool BoundTracker::mover_surely_barred_a_pawn_drop(const shogi::Position& parent, shogi::Move m, int64_t d) {
+  const int mover = shogi::color_of(m.piece());
+  const State& st = states_[std::size_t(d)];
+  // What every move from the parent shares: its such pawns, and its such entries in their files.
+  PawnBar& bar = pawn_bars_[std::size_t(d)];
+  if (!bar.known) {
+    bar.known = true;
+    bar.pawns = parent.pieces(shogi::Color(mover), shogi::PAWN) & (st.protected_sqs | fixed_);
+    bar.entries = 0;
+    for (uint64_t open = bar.pawns ? nifu_entries_[std::size_t(mover)] & ~st.in_place : 0; open; open &= open - 1) {
+      const int i = __builtin_ctzll(open);
+      const Entry& e = entries_[std::size_t(i)];
+      if (e.make_cost < st.move_cost[std::size_t(i)] && (bar.pawns & shogi::file_mask(sq_to_file_rank(e.sq).first)))
+        bar.entries |= bit(i);
+    }
+  }
+  if (!bar.entries) return false;
+  const bool pawn_left = !m.is_drop() && bar.pawns.test(m.from());
+  const shogi::Bitboard pawns = pawn_left ? bar.pawns ^ shogi::Bitboard::square(m.from()) : bar.pawns;
+  const int arrived = m.piece_after(), to = m.to();
+  const uint64_t approached = users_[std::size_t(arrived)];
+  for (uint64_t left = bar.entries; left; left &= left - 1) {
+    const int i = __builtin_ctzll(left);
+    const Entry& e = entries_[std::size_t(i)];
+    if ((approached & bit(i)) && costs_of(i, arrived)[to] <= e.make_cost) continue;
+    if (!pawn_left || (pawns & shogi::file_mask(sq_to_file_rank(e.sq).first))) return true;
+  }
+  return false;
 }
 
 bool BoundTracker::sums_prune_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s,
@@ -257,6 +267,8 @@ void BoundTracker::update(const Pos& child, shogi::Move m, shogi::Piece captured
   if (states_.size() <= at) states_.resize(at + 1);
   State& st = states_[at];
   st = states_[at - 1];
+  if (pawn_bars_.size() <= at) pawn_bars_.resize(at + 1);
+  pawn_bars_[at].known = false;
 
   // The codes that left a square (the moving piece, a captured one) and the one that arrived.
   const int to = m.to(), arrived = m.piece_after();

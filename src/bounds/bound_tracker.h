@@ -10,6 +10,7 @@
 // follow in a few additions. Serves any reach tables (BoundRules), and gives exactly what the
 // from-scratch function gives, which debug builds check at every call.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -55,7 +56,7 @@ class BoundTracker {
   bool prunes_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g);
   // Its two steps, for a caller that asks other cheap questions between them (after settle()):
   // the quick floor of the mover's sum, then the sums worked out (which sets up the next made()).
-  bool floor_prunes(shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g);
+  bool floor_prunes(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g);
   bool sums_prune_unmade(const UnmadeChild& child, shogi::Move m, int64_t d, int64_t avail_s, int64_t avail_g);
 
  private:
@@ -110,6 +111,18 @@ class BoundTracker {
   // No more than the mover's plain sum after move m from the line's position of depth d, from
   // the entries the moved piece arrives to reach and the square it leaves.
   int mover_sum_floor(shogi::Move m, int64_t d) const;
+  // Whether the mover's two-pawn penalty after move m from `parent`, the line's position of
+  // depth d, is surely at least one.
+  [[gnu::noinline]] bool mover_surely_barred_a_pawn_drop(const shogi::Position& parent, shogi::Move m, int64_t d);
+  // By depth along the line, once a move of its position was asked of: the mover's pawns on
+  // the squares it keeps, and its promoted-pawn entries not in place that cost less by a drop
+  // than from the board, in the files of those pawns.
+  struct PawnBar {
+    bool known = false;
+    shogi::Bitboard pawns;
+    uint64_t entries = 0;
+  };
+  std::vector<PawnBar> pawn_bars_;
   // Adds (sign 1) or takes away (-1) the entry's share of its owner's sums.
   void count(State& st, int i, int sign) const;
   // Change an entry and its share of the sums together.
@@ -141,5 +154,46 @@ class BoundTracker {
   shogi::Move pending_move_;
   shogi::Piece pending_captured_ = shogi::EMPTY;
 };
+
+// Asked of every move judged before it is made: inline where the walk asks it.
+inline int BoundTracker::mover_sum_floor(shogi::Move m, int64_t d) const {
+  const State& st = states_[std::size_t(d)];
+  const int to = m.to(), arrived = m.piece_after();
+  // Only the arriving piece can lower one of the mover's costs, and only on the entries it
+  // reaches from its new square; the piece leaving can only raise them.
+  int floor = st.plain[std::size_t(shogi::color_of(arrived))];
+  // An entry in place is counted as nothing already.
+  for (uint64_t reached = reachers_[std::size_t(arrived)][std::size_t(to)] & ~st.in_place; reached;
+       reached &= reached - 1) {
+    const int e = __builtin_ctzll(reached);
+    const int counted = std::min<int>(entries_[std::size_t(e)].make_cost, st.move_cost[std::size_t(e)]);
+    const int arrived_cost = costs_of(e, arrived)[to];
+    if (arrived_cost < counted) floor -= counted - arrived_cost;
+  }
+  // A piece leaving the target square it stood on leaves that square to be filled again: at
+  // least one move, or a drop.
+  if (!m.is_drop()) {
+    const int e = entry_at_[std::size_t(m.from())];
+    if (e >= 0 && st.in_place >> e & 1) floor += std::min(entries_[std::size_t(e)].make_cost, 1);
+  }
+  return floor;
+}
+
+inline bool BoundTracker::floor_prunes(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail_s,
+                                int64_t avail_g) {
+  // Most moves deep in a search gain their side nothing while it has no move to spare: their
+  // child's plain sum, which no correction lowers, is over at once. Or it uses every move
+  // left, and the two-pawn penalty comes on top: the corrected sum is at least the plain sum
+  // and the penalty, since a side barred from dropping pawns counts each promoted pawn
+  // cheaper by a drop at its board cost, at least one more than its drop.
+  const int floor = mover_sum_floor(m, d);
+  const int64_t avail = shogi::color_of(m.piece()) == shogi::BLACK ? avail_s : avail_g;
+  if (floor < avail) return false;
+  if (floor == avail && !(nifu_entries_[std::size_t(shogi::color_of(m.piece()))] &&
+                          mover_surely_barred_a_pawn_drop(parent, m, d)))
+    return false;
+  previewed_depth_ = -1;
+  return true;
+}
 
 }  // namespace quenlor

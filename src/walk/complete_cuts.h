@@ -59,7 +59,7 @@ class ProvenBound {
   bool prunes_cheaply_unmade(const shogi::Position& parent, shogi::Move m, int64_t d, int64_t avail_s,
                              int64_t avail_g) {
     tracker_.settle(parent, d);
-    if (tracker_.floor_prunes(m, d, avail_s, avail_g)) return true;
+    if (tracker_.floor_prunes(parent, m, d, avail_s, avail_g)) return true;
     const int64_t mover_avail = shogi::color_of(m.piece()) == shogi::BLACK ? avail_s : avail_g;
     return matching_line_.prunes_gainless(parent, m, d, mover_avail);
   }
