@@ -155,7 +155,7 @@ class CompleteCuts {
   // those of making every move. The corrected sums, which cost most here, are left to the made
   // child when the quiet steps are asked first: it then most often falls to those, and the
   // sums' prune is counted alike there.
-  bool prunes_unmade(shogi::Position& pos, shogi::Move m, int64_t d, uint64_t k) {
+  [[gnu::always_inline]] bool prunes_unmade(shogi::Position& pos, shogi::Move m, int64_t d, uint64_t k) {
     // A traced position's pruned children are shown as diagrams: those are made.
     if (!debug_path_.empty() && std::find(debug_path_.begin(), debug_path_.end(), k) != debug_path_.end()) return false;
     const int64_t remain_child = request_.max_depth - (d + 1);
