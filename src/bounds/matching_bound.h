@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -186,17 +187,43 @@ void MatchingBound::combine_rows(ShareOf share_of, Each each) {
       if (lo > hi) return;  // more drops than any hand can make
       continue;
     }
-    // A kind's choices come with ever more drops.
+    // A kind's choices come with ever more drops, one more each (share() lists them for
+    // consecutive make-type targets from the fewest that can be filled), and their board
+    // moves fall convexly. The kinds so far joined are convex on [lo, hi] too, with no gap,
+    // since joining convex sequences keeps them so. Their least sum for each number of drops
+    // then takes, step by step, the smaller of the two next falls (the steps of a convex
+    // sequence only grow), as far as the room for drops allows.
     const int room = MAX_DROPS - drop_offset;
     const int next_lo = lo + s.drops[0], next_hi = std::min(room, hi + s.drops[std::size_t(s.choices - 1)]);
     if (next_lo > next_hi) return;
-    std::fill(next + next_lo, next + next_hi + 1, FORBIDDEN);
-    for (int c = 0; c < s.choices; ++c) {
-      const int drops = s.drops[std::size_t(c)], board = s.board[std::size_t(c)];
-      for (int before = lo; before <= hi && before + drops <= room; ++before)
-        if (least_board[before] < FORBIDDEN)
-          next[before + drops] = std::min(next[before + drops], least_board[before] + board);
+    {
+      int i = lo, c = 0, sum = least_board[lo] + s.board[0];
+      next[next_lo] = sum;
+      for (int at = next_lo + 1; at <= next_hi; ++at) {
+        const int step_here = i < hi ? least_board[i + 1] - least_board[i] : FORBIDDEN;
+        const int step_kind = c + 1 < s.choices ? s.board[std::size_t(c + 1)] - s.board[std::size_t(c)] : FORBIDDEN;
+        if (step_here <= step_kind) {
+          sum += step_here;
+          ++i;
+        } else {
+          sum += step_kind;
+          ++c;
+        }
+        next[at] = sum;
+      }
     }
+#ifndef NDEBUG
+    // Every pair of a row entry and a choice, as the convexity spares.
+    for (int at = next_lo; at <= next_hi; ++at) {
+      int least = FORBIDDEN;
+      for (int c = 0; c < s.choices; ++c) {
+        const int before = at - s.drops[std::size_t(c)];
+        assert(c == 0 || s.drops[std::size_t(c)] == s.drops[std::size_t(c - 1)] + 1);
+        if (before >= lo && before <= hi) least = std::min(least, least_board[before] + s.board[std::size_t(c)]);
+      }
+      assert(next[at] == least);
+    }
+#endif
     std::swap(least_board, next);
     lo = next_lo;
     hi = next_hi;
