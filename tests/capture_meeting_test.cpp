@@ -18,7 +18,7 @@ namespace quenlor {
 namespace {
 
 using shogi::testing::position;
-using shogi::testing::usi_move;
+using shogi::testing::moves_of;
 using Rules = CaptureMeeting::Rules;
 
 // Whether the cut prunes some position of the line (start and every position after a move),
@@ -43,16 +43,6 @@ bool prunes_somewhere(const shogi::Position& start, const std::vector<shogi::Mov
     if (prunes_here(int(line.size() - i - 1))) return true;
   }
   return false;
-}
-
-std::vector<shogi::Move> moves_of(const shogi::Position& start, const std::vector<std::string>& usis) {
-  shogi::Position pos = start;
-  std::vector<shogi::Move> line;
-  for (const std::string& usi : usis) {
-    line.push_back(usi_move(pos, usi));
-    pos.make_move(line.back());
-  }
-  return line;
 }
 
 // Real lines in which the capture happens where the capturer passes at no cost, or the victim

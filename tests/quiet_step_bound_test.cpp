@@ -20,7 +20,7 @@ namespace quenlor {
 namespace {
 
 using shogi::testing::position;
-using shogi::testing::usi_move;
+using shogi::testing::moves_of;
 using Rules = QuietStepBound::Rules;
 
 // The most the bound says of any position of the line (the plies both sides make from there
@@ -36,16 +36,6 @@ int worst_excess(const shogi::Position& start, const std::vector<shogi::Move>& l
     worst = std::max(worst, bound.need(pos) - int(line.size() - i - 1));
   }
   return worst;
-}
-
-std::vector<shogi::Move> moves_of(const shogi::Position& start, const std::vector<std::string>& usis) {
-  shogi::Position pos = start;
-  std::vector<shogi::Move> line;
-  for (const std::string& usi : usis) {
-    line.push_back(usi_move(pos, usi));
-    pos.make_move(line.back());
-  }
-  return line;
 }
 
 // Lines in which a pawn's way is fed or the pawn does not walk, each with what the bound gives

@@ -48,6 +48,17 @@ inline Move usi_move(const Position& pos, const std::string& usi) {
   return m;
 }
 
+// The moves of a line given in USI from `start`, each read in the position it is played from.
+inline std::vector<Move> moves_of(const Position& start, const std::vector<std::string>& usis) {
+  Position pos = start;
+  std::vector<Move> line;
+  for (const std::string& usi : usis) {
+    line.push_back(usi_move(pos, usi));
+    pos.make_move(line.back());
+  }
+  return line;
+}
+
 // Plays a random legal line of `plies` moves on pos in place (fewer where it has no move).
 inline void play_random(Position& pos, int plies, std::mt19937& rng) {
   for (int i = 0; i < plies; ++i) {
